@@ -9,7 +9,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "engine/run.h"
+#include "run/run.h"
 #include "gui/main_window.h"
 #include "gui/report_pane.h"
 #include "gui/user_dialogs.h"

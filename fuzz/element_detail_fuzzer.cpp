@@ -10,16 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "catalogue/element_detail.h"
 #include "catalogue/mec_table.h"
-#include "engine/file_system.h"
-#include "engine/frame.h"
 #include "engine/frame_analysis.h"
 #include "engine/run_stats.h"
-#include "export/export_file.h"
 #include "export/frame_exporter.h"
+#include "io/output_buffer.h"
+#include "uecp/frame.h"
 
 namespace {
 
@@ -35,31 +35,36 @@ void CheckDetail(const std::string& detail) {
   Require(detail.find_first_of("\r\n") == std::string::npos);
 }
 
-void Walk(Frame& frame) {
-  frame.ElementPos = 5;
-  while (frame.ElementPos <= frame.FrameLength - 3) {
-    const std::uint8_t code = frame.At(frame.ElementPos);
-    const std::int32_t next = corvanel::FindNextElement(frame, frame.ElementPos, code);
-    Require(next > frame.ElementPos);
-    CheckDetail(corvanel::MECDetail(frame, code, next - 1));
-    frame.ElementPos = next;
+void Walk(const Frame& frame) {
+  for (std::int32_t pos = 5; pos <= frame.FrameLength - 3;) {
+    const std::uint8_t code = frame.At(pos);
+    const std::optional<std::int32_t> next = corvanel::FindNextElement(frame, pos, code);
+    Require(!next || *next > pos);
+    CheckDetail(
+        corvanel::MECDetail(frame, pos, code, next ? std::optional(*next - 1) : std::nullopt));
+    if (!next) break;
+    pos = *next;
   }
 }
 
-void ExportWithDetails(Frame& frame, corvanel::ExportMode mode) {
+// The analysis and the export of one frame, into memory that lives from input to input.
+void ExportWithDetails(const Frame& frame, corvanel::ExportMode mode) {
   static auto stats = std::make_unique<corvanel::RunStats>();
-  corvanel::ExportFile file(corvanel::PosixFileSystem().CreateOutput("/dev/null"));
-  corvanel::ExportSettings settings;
-  corvanel::FrameExporter exporter(frame, mode, settings, file);
-  corvanel::AnalyzeFrame(frame, *stats, &exporter);
-  file.Close();
+  static auto record = std::make_unique<corvanel::FrameRecord>();
+  static corvanel::RecordBuffer file;
+  file.Clear();
+  corvanel::FrameExporter exporter(mode, corvanel::ExportSettings{}, file);
+  corvanel::AnalyzeFrame(frame, *stats, record.get());
+  exporter.TakeFrame(frame, record.get());
+  Require(file.Contents().rfind("[FE ", 0) == 0);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 6) return 0;
-  auto frame = std::make_unique<Frame>();
+  static auto frame = std::make_unique<Frame>();
+  *frame = Frame{};
   frame->FrameLength = (data[0] | data[1] << 8) % (Frame::kCapacity + 1);
   const std::int32_t position = (data[2] | data[3] << 8) % (Frame::kCapacity + 1);
   const std::uint8_t code = data[4];
@@ -71,11 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The real time clock reads eight bytes past its code, wherever the code stands.
   for (std::int32_t at = Frame::kCapacity - 12; at <= Frame::kCapacity; ++at) {
-    frame->ElementPos = at;
-    CheckDetail(corvanel::MECDetail(*frame, 0x0D, last_index));
+    CheckDetail(corvanel::MECDetail(*frame, at, 0x0D, last_index));
   }
-  frame->ElementPos = position;
-  CheckDetail(corvanel::MECDetail(*frame, code, last_index));
+  CheckDetail(corvanel::MECDetail(*frame, position, code,
+                                  data[5] == 0 ? std::nullopt : std::optional(last_index)));
 
   // The analysis and the export take frames of 7 to 262 bytes.
   if (frame->FrameLength >= 7 && frame->FrameLength <= 262) {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/messages.h"
-#include "engine/run.h"
+#include "run/messages.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace {
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunInputs inputs;
   inputs.ExportPath = dir.Path("export.txt").string();
   inputs.LogType = static_cast<corvanel::LogTypeSelection>(settings % 3);
-  inputs.Mode = (settings >> 2) & 3;
+  inputs.Mode = static_cast<corvanel::ExportMode>((settings >> 2) & 3);
   inputs.Export.IncludeDetails = settings & 0x10;
   inputs.Export.FilterAddress = settings & 0x20;
   inputs.Export.FilterMecs = settings & 0x40;

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "catalogue/mec_table.h"
-#include "engine/frame.h"
+#include "uecp/frame.h"
 
 namespace corvanel {
 namespace {
@@ -30,10 +30,10 @@ TEST(Catalogue, Labels) {
 
 TEST(Catalogue, ElementLengthRule) {
   Frame frame;
-  frame.FrameBuffer[8] = 5;                        // MEL byte of an RT element at index 5
-  EXPECT_EQ(FindNextElement(frame, 5, 0x01), 10);  // PI, fixed length 5
-  EXPECT_EQ(FindNextElement(frame, 5, 0x0A), 14);  // RT: 5 + 4 + 5
-  EXPECT_EQ(FindNextElement(frame, 5, 0x99), kUnknownElementEnd);
+  frame.FrameBuffer[8] = 5;                                  // MEL byte of an RT element at index 5
+  EXPECT_EQ(FindNextElement(frame, 5, 0x01), 10);            // PI, fixed length 5
+  EXPECT_EQ(FindNextElement(frame, 5, 0x0A), 14);            // RT: 5 + 4 + 5
+  EXPECT_EQ(FindNextElement(frame, 5, 0x99), std::nullopt);  // no length rule
   frame.FrameBuffer[8] = 0;
   EXPECT_EQ(FindNextElement(frame, 5, 0x0A), 9);  // MEL 0 ends right after the MEL byte
   frame.FrameBuffer[8] = 255;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/crc.h"
 #include "test_support.h"
+#include "uecp/crc.h"
 
 namespace corvanel {
 namespace {

@@ -16,7 +16,6 @@ Frame FrameWithMessage(const std::vector<std::uint8_t>& message) {
   frame.FrameLength = static_cast<std::int32_t>(message.size()) + 7;
   frame.FrameBuffer[frame.FrameLength - 2] = 0xC1;
   frame.FrameBuffer[frame.FrameLength - 1] = 0xC2;
-  frame.ElementPos = 5;
   return frame;
 }
 
@@ -24,7 +23,8 @@ Frame FrameWithMessage(const std::vector<std::uint8_t>& message) {
 std::string DetailOfFirst(const char* message) {
   const Frame frame = FrameWithMessage(testing::Hex(message));
   const std::uint8_t code = frame.FrameBuffer[5];
-  return MECDetail(frame, code, FindNextElement(frame, 5, code) - 1);
+  const std::optional<std::int32_t> next = FindNextElement(frame, 5, code);
+  return MECDetail(frame, 5, code, next ? std::optional(*next - 1) : std::nullopt);
 }
 
 TEST(ElementDetail, RendersEachKindOfByte) {
@@ -63,18 +63,20 @@ TEST(ElementDetail, RealTimeClockDateAndOffset) {
     auto message = testing::Hex("0D 0E 05 1F 0C 22 38 32");
     message.push_back(c.offset);
     const Frame frame = FrameWithMessage(message);
-    EXPECT_EQ(MECDetail(frame, 0x0D, 13),
+    EXPECT_EQ(MECDetail(frame, 5, 0x0D, 13),
               std::string(" MEC 0D - Real time clock: (14/05/31 12:34:56.50") + c.tail);
   }
 }
 
-TEST(ElementDetail, RealTimeClockAtTheEndOfALongFrameStaysInTheBuffer) {
+// Past the message field the date reads the frame as sent: its CRC bytes, the stop byte,
+// then zeros, whatever the buffer holds from earlier frames.
+TEST(ElementDetail, RealTimeClockPastTheFrameReadsStopByteThenZeros) {
   std::vector<std::uint8_t> message(255, 0x19);  // CT On/Off, two bytes each
   message[254] = 0x0D;
   Frame frame = FrameWithMessage(message);
-  frame.ElementPos = 259;
-  const std::string detail = MECDetail(frame, 0x0D, 267);
-  EXPECT_EQ(detail.rfind(" MEC 0D - Real time clock: (193/194/", 0), 0u);  // the CRC bytes
+  std::fill(frame.FrameBuffer.begin() + frame.FrameLength, frame.FrameBuffer.end(), 0x41);
+  EXPECT_EQ(MECDetail(frame, 259, 0x0D, 267),
+            " MEC 0D - Real time clock: (193/194/255 00:00:00.00 +00:00)");
 }
 
 TEST(ElementDetail, AddressAndBinary) {

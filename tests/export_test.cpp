@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame.h"
 #include "engine/frame_assembler.h"
-#include "engine/run.h"
-#include "export/export_file.h"
 #include "export/frame_exporter.h"
 #include "export/frame_line.h"
+#include "io/output_buffer.h"
+#include "run/run.h"
 #include "test_support.h"
+#include "uecp/frame.h"
 #include "util/number_text.h"
 #include "util/processor.h"
 
@@ -117,6 +117,8 @@ TEST(Export, FrameLineFormsAgreeOnEveryLength) {
       EXPECT_EQ(render([&](char* out) { return RenderPlainFrameLineShuffled(frame, out); }), plain)
           << length;
     }
+    // The stop byte is not held: whatever the buffer holds in its place, the line ends FF.
+    frame.FrameBuffer[static_cast<std::size_t>(length)] = static_cast<std::uint8_t>(random());
     EXPECT_EQ(render([&](char* out) { return RenderFrameLine(frame, false, out); }), plain);
     EXPECT_EQ(render([&](char* out) { return RenderFrameLine(frame, true, out); }), stuffed);
   }
@@ -203,11 +205,11 @@ TEST(Export, OutsideDataIsWrittenRaw) {
 std::unique_ptr<RunStats> FiguresWhileExporting(const std::vector<std::uint8_t>& log,
                                                 ExportMode mode, const ExportSettings& settings) {
   TempDir dir;
-  ExportFile file(PosixFileSystem().CreateOutput(dir.Path("out").string()));
+  FileOutput file(PosixFileSystem().CreateOutput(dir.Path("out").string()));
   auto stats = std::make_unique<RunStats>();
   Frame frame;
   std::optional<FrameExporter> exporter;
-  if (mode != kOutsideData) exporter.emplace(frame, mode, settings, file);
+  if (mode != kOutsideData) exporter.emplace(mode, settings, file);
   FrameAssembler assembler(frame, *stats, exporter ? &*exporter : nullptr,
                            mode == kOutsideData ? &file : nullptr);
   assembler.AssembleBlock(log.data(), log.size());
@@ -227,21 +229,18 @@ TEST(Export, GathersTheSameFiguresAsAnAnalysis) {
   for (ExportMode mode : {kFramesKeepStuffing, kFramesRemoveStuffing, kOutsideData}) {
     for (const ExportSettings& settings : {ExportSettings{}, NoDetails(), filtered}) {
       const auto exported = FiguresWhileExporting(log, mode, settings);
+      EXPECT_EQ(exported->Faults, analysis.Faults) << mode;
       EXPECT_EQ(exported->GoodFrames, analysis.GoodFrames) << mode;
       EXPECT_EQ(exported->TotalElements, analysis.TotalElements) << mode;
-      EXPECT_EQ(exported->BadFieldLengths, analysis.BadFieldLengths) << mode;
-      EXPECT_EQ(exported->BadElementLengths, analysis.BadElementLengths) << mode;
       EXPECT_EQ(exported->MaxElementsPerFrame, analysis.MaxElementsPerFrame) << mode;
       EXPECT_EQ(exported->LongestFrame, analysis.LongestFrame) << mode;
       EXPECT_EQ(exported->OutsideBytes, analysis.OutsideBytes) << mode;
-      EXPECT_EQ(exported->UnopenedFrames, analysis.UnopenedFrames) << mode;
-      EXPECT_EQ(exported->StuffingErrors, analysis.StuffingErrors) << mode;
       EXPECT_EQ(exported->MecCounts, analysis.MecCounts) << mode;
       EXPECT_EQ(exported->AddressCounts, analysis.AddressCounts) << mode;
     }
   }
   EXPECT_EQ(analysis.GoodFrames, 4);
-  EXPECT_EQ(analysis.BadElementLengths, 2);
+  EXPECT_EQ(analysis.Faults[Fault::BadElementLengths], 2);
 }
 
 TEST(Export, RefusesToWriteOntoTheLog) {

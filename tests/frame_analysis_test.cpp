@@ -53,8 +53,8 @@ TEST(FrameAnalysis, WalksElementsAndChecksLengths) {
     EXPECT_EQ(s.GoodFrames, 1) << c.name;
     EXPECT_EQ(s.TotalElements, c.elements) << c.name;
     EXPECT_EQ(s.MaxElementsPerFrame, c.elements) << c.name;
-    EXPECT_EQ(s.BadFieldLengths, c.bad_field) << c.name;
-    EXPECT_EQ(s.BadElementLengths, c.bad_element) << c.name;
+    EXPECT_EQ(s.Faults[Fault::BadFieldLengths], c.bad_field) << c.name;
+    EXPECT_EQ(s.Faults[Fault::BadElementLengths], c.bad_element) << c.name;
     EXPECT_EQ(s.AddressCounts[0x0041], 1) << c.name;
     EXPECT_EQ(s.LongestFrame, static_cast<std::int64_t>(c.message.size()) + 8) << c.name;
     for (int code : c.codes) EXPECT_EQ(s.MecCounts[code], 1) << c.name << " code " << code;
@@ -76,7 +76,7 @@ TEST(FrameAnalysis, CountsAcrossFrames) {
   EXPECT_EQ(s.LongestFrame, 263);
   EXPECT_EQ(s.MaxElementsPerFrame, 128);
   EXPECT_EQ(s.TotalElements, 130);
-  EXPECT_EQ(s.BadElementLengths, 1);
+  EXPECT_EQ(s.Faults[Fault::BadElementLengths], 1);
   EXPECT_EQ(s.MecCounts[0x19], 128);
   EXPECT_EQ(s.AddressCounts[0x0000], 0);
 }

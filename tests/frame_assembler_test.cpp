@@ -3,9 +3,9 @@
 #include <memory>
 #include <random>
 
-#include "engine/frame.h"
 #include "engine/frame_assembler.h"
 #include "test_support.h"
+#include "uecp/frame.h"
 
 namespace corvanel {
 namespace {
@@ -19,8 +19,14 @@ struct Counts {
 };
 
 Counts CountsOf(const RunStats& s) {
-  return {s.GoodFrames,     s.TooShortFrames, s.TooLongFrames,  s.CrcFailures,
-          s.UnclosedFrames, s.UnopenedFrames, s.StuffingErrors, s.OutsideBytes};
+  return {s.GoodFrames,
+          s.Faults[Fault::TooShortFrames],
+          s.Faults[Fault::TooLongFrames],
+          s.Faults[Fault::CrcFailures],
+          s.Faults[Fault::UnclosedFrames],
+          s.Faults[Fault::UnopenedFrames],
+          s.Faults[Fault::StuffingErrors],
+          s.OutsideBytes};
 }
 
 std::ostream& operator<<(std::ostream& out, const Counts& c) {
@@ -71,7 +77,7 @@ TEST(FrameAssembler, TooLongFrameHoldsTheCapacity) {
   assembler.AssembleBlock(bytes.data(), bytes.size());
   EXPECT_EQ(frame.FrameLength, 263);
   assembler.AssembleByte(0xFF);
-  EXPECT_EQ(stats.TooLongFrames, 1);
+  EXPECT_EQ(stats.Faults[Fault::TooLongFrames], 1);
 }
 
 TEST(FrameAssembler, DestuffsIntoTheFrameBuffer) {
@@ -84,7 +90,7 @@ TEST(FrameAssembler, DestuffsIntoTheFrameBuffer) {
   EXPECT_EQ(frame.FrameBuffer[5], 0xFD);  // the second escape translates 00, no error
   EXPECT_EQ(frame.FrameBuffer[6], 0xFE);
   EXPECT_EQ(frame.FrameBuffer[7], 0xFF);
-  EXPECT_EQ(stats.StuffingErrors, 0);
+  EXPECT_EQ(stats.Faults[Fault::StuffingErrors], 0);
 }
 
 // A frame stream with every kind of fault, for split and bulk-path comparisons.
@@ -119,7 +125,7 @@ TEST(FrameAssembler, BlockBoundariesAreInvisible) {
     FrameAssembler assembler(frame, stats, nullptr, nullptr);
     assembler.AssembleBlock(stream.data(), split);
     assembler.AssembleBlock(stream.data() + split, stream.size() - split);
-    if (assembler.InFrame()) ++stats.UnclosedFrames;
+    assembler.Finish();
     ASSERT_EQ(CountsOf(stats), whole) << "split at " << split;
   }
 }
@@ -130,25 +136,11 @@ TEST(FrameAssembler, BulkPathEqualsByteByByte) {
   Frame frame;
   FrameAssembler assembler(frame, stats, nullptr, nullptr);
   for (std::uint8_t b : stream) assembler.AssembleByte(b);
-  if (assembler.InFrame()) ++stats.UnclosedFrames;
+  assembler.Finish();
   const RunStats bulk = Assemble(stream);
   EXPECT_EQ(CountsOf(bulk), CountsOf(stats));
   EXPECT_EQ(bulk.AddressCounts, stats.AddressCounts);
   EXPECT_GT(stats.GoodFrames, 1000);
-}
-
-TEST(FrameAssembler, SpecialByteSearchEqualsScalarSearch) {
-  std::mt19937 random(3);
-  std::vector<std::uint8_t> bytes(4096);
-  for (int round = 0; round < 2000; ++round) {
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(random() % 0xFD);
-    const int specials = random() % 3;
-    for (int i = 0; i < specials; ++i) bytes[random() % bytes.size()] = 0xFD + random() % 3;
-    const std::size_t begin = random() % 64;
-    const std::size_t end = begin + random() % (bytes.size() - begin);
-    ASSERT_EQ(FindSpecialByte(bytes.data() + begin, bytes.data() + end),
-              FindSpecialByteScalar(bytes.data() + begin, bytes.data() + end));
-  }
 }
 
 }  // namespace

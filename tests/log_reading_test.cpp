@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/frame.h"
 #include "engine/frame_assembler.h"
-#include "engine/log_reading.h"
 #include "engine/run_stats.h"
+#include "run/log_reading.h"
 #include "test_support.h"
+#include "uecp/frame.h"
 #include "util/number_text.h"
 
 namespace corvanel {
@@ -18,7 +18,6 @@ namespace {
 
 struct Outcome {
   std::unique_ptr<RunStats> stats = std::make_unique<RunStats>();
-  bool open_at_end = false;
   std::vector<int> gauge;
   std::size_t output_size = 0;  // what an export wrote, by size and digest
   std::size_t output_digest = 0;
@@ -29,9 +28,9 @@ Outcome Read(const std::string& path, unsigned workers, const AssemblyPlan& plan
   auto log = PosixFileSystem().OpenLog(path);
   outcome.stats->LogFileSize = log->Size();
   testing::RecordingHost host;
-  ExportFile output(nullptr);
-  outcome.open_at_end = ReadLog(*log, LogTypeSelection::Autodetect, workers, plan,
-                                plan.Mode == kAnalysis ? nullptr : &output, *outcome.stats, host);
+  RecordBuffer output;
+  ReadLog(*log, LogTypeSelection::Autodetect, workers, plan,
+          plan.Mode == kAnalysis ? nullptr : &output, *outcome.stats, host);
   outcome.gauge = host.gauge;
   const std::string_view written = output.Contents();
   outcome.output_size = written.size();
@@ -43,22 +42,14 @@ void ExpectSameFigures(const Outcome& a, const Outcome& b, unsigned workers) {
   const RunStats& x = *a.stats;
   const RunStats& y = *b.stats;
   EXPECT_EQ(x.GoodFrames, y.GoodFrames) << workers;
-  EXPECT_EQ(x.TooShortFrames, y.TooShortFrames) << workers;
-  EXPECT_EQ(x.TooLongFrames, y.TooLongFrames) << workers;
-  EXPECT_EQ(x.CrcFailures, y.CrcFailures) << workers;
-  EXPECT_EQ(x.UnclosedFrames, y.UnclosedFrames) << workers;
-  EXPECT_EQ(x.UnopenedFrames, y.UnopenedFrames) << workers;
-  EXPECT_EQ(x.StuffingErrors, y.StuffingErrors) << workers;
+  EXPECT_EQ(x.Faults, y.Faults) << workers;
   EXPECT_EQ(x.OutsideBytes, y.OutsideBytes) << workers;
   EXPECT_EQ(x.TotalElements, y.TotalElements) << workers;
-  EXPECT_EQ(x.BadFieldLengths, y.BadFieldLengths) << workers;
-  EXPECT_EQ(x.BadElementLengths, y.BadElementLengths) << workers;
   EXPECT_EQ(x.LongestFrame, y.LongestFrame) << workers;
   EXPECT_EQ(x.MaxElementsPerFrame, y.MaxElementsPerFrame) << workers;
   EXPECT_EQ(x.MecCounts, y.MecCounts) << workers;
   EXPECT_EQ(x.AddressCounts, y.AddressCounts) << workers;
   EXPECT_EQ(x.LogIsBinary, y.LogIsBinary) << workers;
-  EXPECT_EQ(a.open_at_end, b.open_at_end) << workers;
   EXPECT_EQ(a.gauge, b.gauge) << workers;
 }
 
@@ -113,7 +104,7 @@ TEST(LogReading, SegmentsOfABinaryLogAddUpToOnePass) {
   const std::string path = dir.Write("large.bin", LargeBinaryLog());
   const Outcome one_pass = Read(path, 1);
   EXPECT_TRUE(one_pass.stats->LogIsBinary);
-  EXPECT_TRUE(one_pass.open_at_end);
+  EXPECT_GT(one_pass.stats->Faults[Fault::UnclosedFrames], 0);  // one at the end among them
   EXPECT_GT(one_pass.stats->GoodFrames, 100000);
   for (unsigned workers : {2u, 3u, 8u}) ExpectSameFigures(Read(path, workers), one_pass, workers);
 }

@@ -91,9 +91,9 @@ TEST(Report, DerivedFigures) {
   };
   for (const auto& c : cases) {
     auto stats = std::make_unique<RunStats>();
-    stats->CrcFailures = c.crc;
-    stats->UnopenedFrames = c.unopened;
-    stats->StuffingErrors = 7;  // never part of the corrupted total
+    stats->Faults[Fault::CrcFailures] = c.crc;
+    stats->Faults[Fault::UnopenedFrames] = c.unopened;
+    stats->Faults[Fault::StuffingErrors] = 7;  // never part of the corrupted total
     stats->GoodFrames = c.good;
     stats->TotalElements = c.elements;
     const RecordingHost host = Report(*stats);
@@ -115,7 +115,7 @@ TEST(Report, EmptyTablesLeaveTheHeadingsAdjacent) {
 TEST(Report, FiguresBeyondThirtyTwoBits) {
   auto stats = std::make_unique<RunStats>();
   stats->OutsideBytes = 5LL << 30;
-  stats->UnopenedFrames = 3000000000LL;
+  stats->Faults[Fault::UnopenedFrames] = 3000000000LL;
   stats->GoodFrames = 3000000000LL;
   stats->AddressCounts[0x0041] = 3000000000LL;
   stats->LogFileSize = 5LL << 30;

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "engine/frame_assembler.h"
-#include "engine/progress_rule.h"
-#include "engine/run.h"
+#include "run/progress_rule.h"
+#include "run/run.h"
 #include "test_support.h"
 #include "util/number_text.h"
 
@@ -143,9 +143,10 @@ TEST(Run, ChunkAndBlockBoundariesAreInvisible) {
   const RecordingHost host = AnalyzeLog(dir.Write("big.bin", log));
   EXPECT_EQ(host.Item("2.1  Total frames analysed: "), std::to_string(expected.GoodFrames));
   EXPECT_EQ(host.Item("2.5  Average elements per frame: ").empty(), false);
-  EXPECT_EQ(host.Item("1.6  Stuffing errors: "), std::to_string(expected.StuffingErrors));
+  EXPECT_EQ(host.Item("1.6  Stuffing errors: "),
+            std::to_string(expected.Faults[Fault::StuffingErrors]));
   EXPECT_EQ(host.Item("1.4  Un-closed frames (0xFF missing): "),
-            std::to_string(expected.UnclosedFrames));
+            std::to_string(expected.Faults[Fault::UnclosedFrames]));
   EXPECT_EQ(host.Item("2.8  Bytes outside UECP frames (incl. 1.5): "),
             std::to_string(expected.OutsideBytes));
 }

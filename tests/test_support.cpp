@@ -7,9 +7,23 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/crc.h"
-#include "engine/frame.h"
 #include "engine/frame_assembler.h"
+#include "uecp/crc.h"
+#include "uecp/frame.h"
+
+namespace corvanel {
+
+std::ostream& operator<<(std::ostream& out, ExportMode mode) {
+  constexpr const char* kNames[] = {"analysis", "keep stuffing", "remove stuffing", "outside"};
+  return out << kNames[static_cast<int>(mode)];
+}
+
+std::ostream& operator<<(std::ostream& out, const FaultCounts& faults) {
+  for (const FaultInfo& info : kFaultTable) out << info.kind << ' ' << faults[info.fault] << "; ";
+  return out;
+}
+
+}  // namespace corvanel
 
 namespace corvanel::testing {
 
@@ -160,7 +174,7 @@ RunStats Assemble(const std::vector<std::uint8_t>& bytes) {
   auto frame = std::make_unique<Frame>();
   FrameAssembler assembler(*frame, stats, nullptr, nullptr);
   assembler.AssembleBlock(bytes.data(), bytes.size());
-  if (assembler.InFrame()) ++stats.UnclosedFrames;
+  assembler.Finish();
   return stats;
 }
 

@@ -6,14 +6,23 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/file_system.h"
-#include "engine/run.h"
-#include "engine/run_host.h"
 #include "engine/run_stats.h"
+#include "io/file_system.h"
+#include "run/run.h"
+#include "run/run_host.h"
+
+namespace corvanel {
+
+// Readable names in test messages.
+std::ostream& operator<<(std::ostream& out, ExportMode mode);
+std::ostream& operator<<(std::ostream& out, const FaultCounts& faults);
+
+}  // namespace corvanel
 
 namespace corvanel::testing {
 

@@ -24,16 +24,18 @@ void AppendLabelled(std::string& out, const char* label, std::uint8_t value) {
   out += "); ";
 }
 
-// "(YY/MM/DD hh:mm:ss.cc +hh:mm)" from the eight bytes after the code byte.
-void AppendRealTimeClock(std::string& out, const Frame& frame) {
-  const std::int32_t first = frame.ElementPos + 1;
+// "(YY/MM/DD hh:mm:ss.cc +hh:mm)" from the eight bytes after the code byte, which may
+// reach past the message field: the frame is read as sent there, so what earlier frames
+// left in the buffer never shows.
+void AppendRealTimeClock(std::string& out, const Frame& frame, std::int32_t index) {
+  const std::int32_t first = index + 1;
   // Each field is preceded by its separator: (YY/MM/DD hh:mm:ss.cc
   constexpr char kSeparators[] = "(// ::.";
   for (int i = 0; i < 7; ++i) {
     out += kSeparators[i];
-    AppendZeroPadded(out, frame.At(first + i), 2);
+    AppendZeroPadded(out, frame.SentAt(first + i), 2);
   }
-  const std::uint8_t offset_byte = frame.At(first + 7);
+  const std::uint8_t offset_byte = frame.SentAt(first + 7);
   if (offset_byte != 0xFF) {
     const int offset = offset_byte & 0x3F;  // bits 0-4 half hours, bit 5 the sign
     const bool negative = offset >= 0x20;
@@ -63,12 +65,13 @@ void AppendAsText(std::string& out, const Frame& frame, std::int32_t first, std:
   }
 }
 
-void AppendCatalogued(std::string& out, const Frame& frame, const TME& row, std::int32_t last) {
+void AppendCatalogued(std::string& out, const Frame& frame, std::int32_t index, const TME& row,
+                      std::int32_t last) {
   bool text_begun = false;
   std::int32_t last_binary = 0;
-  for (std::int32_t k = frame.ElementPos + 1; k <= last; ++k) {
+  for (std::int32_t k = index + 1; k <= last; ++k) {
     const std::uint8_t b = frame.At(k);
-    const std::int32_t p = k - frame.ElementPos + 1;
+    const std::int32_t p = k - index + 1;
     if (p == row.DSNPos) {
       AppendLabelled(out, "DSN", b);
     } else if (p == row.PSNPos) {
@@ -103,29 +106,31 @@ void AppendCatalogued(std::string& out, const Frame& frame, const TME& row, std:
 
 }  // namespace
 
-std::string MECDetail(const Frame& frame, std::uint8_t code, std::int32_t last_index) {
+std::string MECDetail(const Frame& frame, std::int32_t index, std::uint8_t code,
+                      std::optional<std::int32_t> last_index) {
   std::string out;
-  AppendMECDetail(out, frame, code, last_index);
+  AppendMECDetail(out, frame, index, code, last_index);
   return out;
 }
 
-void AppendMECDetail(std::string& out, const Frame& frame, std::uint8_t code,
-                     std::int32_t last_index) {
+void AppendMECDetail(std::string& out, const Frame& frame, std::int32_t index, std::uint8_t code,
+                     std::optional<std::int32_t> last_index) {
   out += " MEC ";
   AppendHex2(out, code);
   AppendMECLabel(out, code);
   out += ": ";
-  const std::int32_t last = std::min(last_index, frame.FrameLength - 3);
+  const std::int32_t field_end = frame.FrameLength - 3;
+  const std::int32_t last = last_index ? std::min(*last_index, field_end) : field_end;
   const std::int32_t row = FindMECIndex(code);
   if (code == kRealTimeClock) {
-    AppendRealTimeClock(out, frame);
+    AppendRealTimeClock(out, frame, index);
   } else if (row < 0) {
-    for (std::int32_t k = frame.ElementPos + 1; k <= last; ++k) {
+    for (std::int32_t k = index + 1; k <= last; ++k) {
       AppendHex2(out, frame.At(k));
       out += ' ';
     }
   } else {
-    AppendCatalogued(out, frame, MECTable[row], last);
+    AppendCatalogued(out, frame, index, MECTable[row], last);
   }
 }
 

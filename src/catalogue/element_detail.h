@@ -2,20 +2,24 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "engine/frame.h"
+#include "uecp/frame.h"
 
 namespace corvanel {
 
-// One line for the element whose code byte stands at frame.ElementPos: its code, name
-// and bytes labelled, in binary, as characters or in hexadecimal; the real time clock as
-// date and time. last_index is the index of the element's last byte as the walk sees it
-// (kUnknownElementEnd - 1 for a code not catalogued); nothing past the message field is
-// shown. The text begins with a blank and has no line end.
-std::string MECDetail(const Frame& frame, std::uint8_t code, std::int32_t last_index);
-void AppendMECDetail(std::string& out, const Frame& frame, std::uint8_t code,
-                     std::int32_t last_index);
+// One line for the element whose code byte `code` stands at `index` of the frame: its
+// code, name and bytes labelled, in binary, as characters or in hexadecimal; the real
+// time clock as date and time. last_index is the index of the element's last byte as the
+// walk sees it, none for a code not catalogued (its bytes are shown to the end of the
+// message field); nothing past the message field is shown, except by the real time
+// clock, which reads the frame as sent (stop byte, then zeros). The text begins with a
+// blank and has no line end.
+std::string MECDetail(const Frame& frame, std::int32_t index, std::uint8_t code,
+                      std::optional<std::int32_t> last_index);
+void AppendMECDetail(std::string& out, const Frame& frame, std::int32_t index, std::uint8_t code,
+                     std::optional<std::int32_t> last_index);
 
 // The eight binary digits of value, most significant bit first.
 std::string ByteToBinary(std::uint8_t value);

@@ -4,10 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "engine/frame.h"
+#include "uecp/frame.h"
 
 namespace corvanel {
 
@@ -97,9 +98,6 @@ inline constexpr std::array<TME, 67> MECTable{{
 }};
 // clang-format on
 
-// Returned by FindNextElement when the element's length cannot be told.
-inline constexpr std::int32_t kUnknownElementEnd = 9999;
-
 // Row index of code in MECTable, or -1 when the code is not catalogued.
 std::int32_t FindMECIndex(std::uint8_t code);
 
@@ -143,10 +141,12 @@ std::string DecodeMEC(std::uint8_t code);
 void AppendMECLabel(std::string& out, std::uint8_t code);
 
 // Index of the byte after the element whose code byte `code` stands at `index` of the
-// frame: the next element's code byte. kUnknownElementEnd for a code not catalogued.
-inline std::int32_t FindNextElement(const Frame& frame, std::int32_t index, std::uint8_t code) {
+// frame: the next element's code byte. None for a code not catalogued, whose length
+// cannot be told. The length byte is read wherever it lies, past the message field too.
+inline std::optional<std::int32_t> FindNextElement(const Frame& frame, std::int32_t index,
+                                                   std::uint8_t code) {
   const detail::LengthRule rule = detail::kLengthRules[code];
-  if (!rule.catalogued) return kUnknownElementEnd;
+  if (!rule.catalogued) return std::nullopt;
   return index + rule.step + (frame.At(index + rule.length_offset) & rule.length_mask);
 }
 

@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string_view>
 
-#include "engine/file_system.h"
-#include "engine/messages.h"
-#include "engine/report_file.h"
-#include "engine/run.h"
+#include "io/file_system.h"
+#include "io/report_file.h"
+#include "run/messages.h"
+#include "run/run.h"
 
 namespace corvanel {
 

@@ -1,68 +1,61 @@
 #include "engine/frame_analysis.h"
 
 #include "catalogue/mec_table.h"
-#include "export/frame_exporter.h"
 
 namespace corvanel {
 
 namespace {
 
-// Walk ends above this are codes without a length rule, not overrunning elements.
-constexpr std::int32_t kLargestKnownEnd = 4999;
-
-// With kExporting false every exporter call drops out at compile time: analysis runs and
-// exports of the data outside frames pay nothing for the export writer.
-template <bool kExporting>
-void Analyze(Frame& frame, RunStats& stats, FrameExporter* exporter) {
+// With kRecording false the record drops out at compile time: runs that nobody reads
+// frames after pay nothing for it.
+template <bool kRecording>
+void Analyze(const Frame& frame, RunStats& stats, FrameRecord* record) {
   ++stats.GoodFrames;
-  if (kExporting) exporter->BeginFrameExport();
-
   const std::int32_t length = frame.FrameLength;
   if (length + 1 > stats.LongestFrame) stats.LongestFrame = length + 1;
 
   const std::int32_t indicated = frame.At(4);
   const std::int32_t real = length - 7;
-  if (indicated != real) {
-    ++stats.BadFieldLengths;
-    if (kExporting) exporter->AddFieldLengthWarning(indicated, real);
+  if (indicated != real) ++stats.Faults[Fault::BadFieldLengths];
+
+  const std::uint16_t address = frame.AddressWord();
+  ++stats.AddressCounts[address];
+  if constexpr (kRecording) {
+    record->address = address;
+    record->indicated_length = indicated;
+    record->real_length = real;
   }
 
-  const auto address = static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2));
-  ++stats.AddressCounts[address];
-  if (kExporting) exporter->AddAddressDetail(address);
-
-  // The walk keeps its position in a local and stores it in ElementPos whenever the
-  // exporter may read it, so the counters' stores do not force reloads of the frame.
-  std::int64_t elements = 0;
-  std::int32_t pos = 5;
-  frame.ElementPos = pos;
-  while (pos <= length - 3) {
-    ++elements;
+  int elements = 0;
+  for (std::int32_t pos = 5; pos <= length - 3;) {
     const std::uint8_t code = frame.At(pos);
     ++stats.MecCounts[code];
-    const std::int32_t next = FindNextElement(frame, pos, code);
-    if (kExporting) exporter->AddElement(code, next - 1);
-    pos = next;
-    frame.ElementPos = pos;
-    if (next <= kLargestKnownEnd && next > length - 2) {
-      ++stats.BadElementLengths;
-      if (kExporting) exporter->AddElementLengthWarning();
+    const std::optional<std::int32_t> next = FindNextElement(frame, pos, code);
+    const bool overran = next && *next > length - 2;
+    if (overran) ++stats.Faults[Fault::BadElementLengths];
+    if constexpr (kRecording) {
+      WalkedElement& element = record->elements[static_cast<std::size_t>(elements)];
+      element.index = pos;
+      element.code = code;
+      element.overran = overran;
+      element.last_index = next ? std::optional<std::int32_t>(*next - 1) : std::nullopt;
     }
+    ++elements;
+    if (!next) break;  // a code without a length rule ends the walk
+    pos = *next;
   }
+  if constexpr (kRecording) record->element_count = elements;
   stats.TotalElements += elements;
   if (elements > stats.MaxElementsPerFrame) stats.MaxElementsPerFrame = elements;
-
-  if (kExporting) exporter->EndFrameExport();
 }
 
 }  // namespace
 
-void AnalyzeFrame(Frame& frame, RunStats& stats, FrameExporter* exporter) {
-  if (exporter == nullptr || exporter->WritesLineOnly()) {
-    Analyze<false>(frame, stats, nullptr);
-    if (exporter) exporter->WriteFrameLine();
+void AnalyzeFrame(const Frame& frame, RunStats& stats, FrameRecord* record) {
+  if (record != nullptr) {
+    Analyze<true>(frame, stats, record);
   } else {
-    Analyze<true>(frame, stats, exporter);
+    Analyze<false>(frame, stats, nullptr);
   }
 }
 

@@ -2,15 +2,14 @@
 // its address word and walks its message elements by the catalogue's length rule.
 #pragma once
 
-#include "engine/frame.h"
+#include "engine/frame_record.h"
 #include "engine/run_stats.h"
+#include "uecp/frame.h"
 
 namespace corvanel {
 
-class FrameExporter;
-
-// Analyses the frame in `frame` (7 to 262 bytes held, CRC checked). In an export of
-// frames, `exporter` is called at fixed points; it is null otherwise.
-void AnalyzeFrame(Frame& frame, RunStats& stats, FrameExporter* exporter);
+// Analyses the frame (7 to 262 bytes held, CRC checked) into the figures, and into
+// `record` when one is given.
+void AnalyzeFrame(const Frame& frame, RunStats& stats, FrameRecord* record = nullptr);
 
 }  // namespace corvanel

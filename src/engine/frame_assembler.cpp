@@ -3,68 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "engine/crc.h"
 #include "engine/frame_analysis.h"
-#include "export/export_file.h"
+#include "kernels/special_bytes.h"
+#include "uecp/crc.h"
 
 namespace corvanel {
 
 namespace {
-constexpr std::uint8_t kEscape = 0xFD;
-constexpr std::uint8_t kStart = 0xFE;
-constexpr std::uint8_t kStop = 0xFF;
-constexpr std::int32_t kShortestFrame = 7;
-constexpr std::int32_t kLongestFrame = 262;
+constexpr std::uint8_t kEscape = kEscapeByte;
+constexpr std::uint8_t kStart = kStartByte;
+constexpr std::uint8_t kStop = kStopByte;
 static_assert(Frame::kBufferSize >= 1 + kFrameCRCReadable, "the CRC reads past short frames");
-
-#if defined(__SSE2__)
-__m128i Load16(const std::uint8_t* at) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-}
-
-// Bit i set where byte i is FD, FE or FF: max(b, FD) == b exactly when b >= FD.
-unsigned SpecialMask(__m128i bytes) {
-  const __m128i escape = _mm_set1_epi8(static_cast<char>(kEscape));
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, escape), bytes)));
-}
-#endif
+using kernels::FindSpecialByte;
 }  // namespace
 
-const std::uint8_t* FindSpecialByteScalar(const std::uint8_t* begin, const std::uint8_t* end) {
-  while (begin < end && *begin < kEscape) ++begin;
-  return begin;
-}
+FrameAssembler::FrameAssembler(Frame& frame, RunStats& stats, FrameSink* sink,
+                               OutputBuffer* outside_data)
+    : frame_(frame),
+      stats_(stats),
+      sink_(sink),
+      outside_data_(outside_data),
+      sink_wants_record_(sink != nullptr && sink->WantsRecord()) {}
 
-const std::uint8_t* FindSpecialByte(const std::uint8_t* begin, const std::uint8_t* end) {
-#if defined(__SSE2__)
-  // 32 bytes per step: most frames end within the first step.
-  while (end - begin >= 32) {
-    const unsigned mask = SpecialMask(Load16(begin)) | SpecialMask(Load16(begin + 16)) << 16;
-    if (mask != 0) return begin + __builtin_ctz(mask);
-    begin += 32;
-  }
-  if (end - begin >= 16) {
-    const unsigned mask = SpecialMask(Load16(begin));
-    if (mask != 0) return begin + __builtin_ctz(mask);
-    begin += 16;
-  }
-#endif
-  return FindSpecialByteScalar(begin, end);
+void FrameAssembler::Finish() {
+  if (in_frame_) ++stats_.Faults[Fault::UnclosedFrames];
+  in_frame_ = false;
 }
-
-FrameAssembler::FrameAssembler(Frame& frame, RunStats& stats, FrameExporter* exporter,
-                               ExportFile* outside_data)
-    : frame_(frame), stats_(stats), exporter_(exporter), outside_data_(outside_data) {}
 
 void FrameAssembler::AssembleByte(std::uint8_t b) {
   // 1. A start byte opens a frame, cutting off one that is open.
   if (b == kStart) {
-    if (in_frame_) ++stats_.UnclosedFrames;
+    if (in_frame_) ++stats_.Faults[Fault::UnclosedFrames];
     frame_.FrameLength = 0;
     in_frame_ = true;
   } else if (!in_frame_) {
@@ -75,7 +44,7 @@ void FrameAssembler::AssembleByte(std::uint8_t b) {
   // 3. A stop byte closes and judges the open frame.
   if (b == kStop) {
     if (!in_frame_) {
-      ++stats_.UnopenedFrames;
+      ++stats_.Faults[Fault::UnopenedFrames];
       return;  // a pending escape stays pending
     }
     in_frame_ = false;
@@ -90,7 +59,7 @@ void FrameAssembler::AssembleByte(std::uint8_t b) {
     if (b <= 0x02) {
       b = static_cast<std::uint8_t>(kEscape + b);
     } else {
-      ++stats_.StuffingErrors;
+      ++stats_.Faults[Fault::StuffingErrors];
     }
     escape_pending_ = false;
   }
@@ -102,18 +71,30 @@ void FrameAssembler::AssembleByte(std::uint8_t b) {
 
 void FrameAssembler::JudgeFrame() {
   const std::int32_t length = frame_.FrameLength;
-  if (length < kShortestFrame) {
-    ++stats_.TooShortFrames;
-  } else if (length > kLongestFrame) {
-    ++stats_.TooLongFrames;
+  if (length < Frame::kShortest) {
+    ++stats_.Faults[Fault::TooShortFrames];
+  } else if (length > Frame::kLongest) {
+    ++stats_.Faults[Fault::TooLongFrames];
   } else {
     const std::uint16_t received =
         static_cast<std::uint16_t>(frame_.At(length - 2) << 8 | frame_.At(length - 1));
     if (received != ComputeFrameCRC(frame_.FrameBuffer.data() + 1, length - 3)) {
-      ++stats_.CrcFailures;
+      ++stats_.Faults[Fault::CrcFailures];
     } else {
-      AnalyzeFrame(frame_, stats_, exporter_);
+      TakeGoodFrame();
     }
+  }
+}
+
+void FrameAssembler::TakeGoodFrame() {
+  if (sink_ == nullptr) {
+    AnalyzeFrame(frame_, stats_);
+  } else if (!sink_wants_record_) {
+    AnalyzeFrame(frame_, stats_);
+    sink_->TakeFrame(frame_, nullptr);
+  } else {
+    AnalyzeFrame(frame_, stats_, &record_);
+    sink_->TakeFrame(frame_, &record_);
   }
 }
 
@@ -137,18 +118,11 @@ const std::uint8_t* FrameAssembler::TakeRegularFrame(const std::uint8_t* start,
   for (const std::uint8_t* p = start + 1;;) {
     const std::uint8_t* special;
     std::int32_t run;
-#if defined(__SSE2__)
-    if (end - p >= 64 && held + 64 <= Frame::kCapacity) {
+    if (kernels::kHasVectorCopyAndMark && end - p >= 64 && held + 64 <= Frame::kCapacity) {
       // Sixty-four bytes at a time, copied before it is known how many belong to the
-      // frame: a search and a copy with no call and no length to wait for, and most
-      // frames end within the first step. Bytes past the frame's end are not part of it;
-      // only a real time clock detail that reaches past the frame may show them.
-      std::uint64_t mask = 0;
-      for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = Load16(p + 16 * part);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(buffer + held + 16 * part), bytes);
-        mask |= std::uint64_t{SpecialMask(bytes)} << (16 * part);
-      }
+      // frame; most frames end within the first step. Bytes copied past the frame's end
+      // are not part of it, and nothing reads them as such.
+      const std::uint64_t mask = kernels::CopyAndMarkSpecial64(p, buffer + held);
       if (mask == 0) {
         held += 64;
         p += 64;
@@ -157,9 +131,7 @@ const std::uint8_t* FrameAssembler::TakeRegularFrame(const std::uint8_t* start,
       run = static_cast<std::int32_t>(__builtin_ctzll(mask));
       special = p + run;
       held += run;
-    } else
-#endif
-    {
+    } else {
       special = FindSpecialByte(p, end);
       run = static_cast<std::int32_t>(special - p);
       if (special == end || held + run >= Frame::kCapacity) return nullptr;

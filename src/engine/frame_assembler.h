@@ -6,19 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/frame.h"
+#include "engine/frame_record.h"
 #include "engine/run_stats.h"
+#include "io/output_buffer.h"
+#include "uecp/frame.h"
 
 namespace corvanel {
 
-class ExportFile;
-class FrameExporter;
-
 class FrameAssembler {
  public:
-  // `exporter` receives good frames in an export of frames; `outside_data` receives the
-  // bytes outside frames in an export of them. Either may be null.
-  FrameAssembler(Frame& frame, RunStats& stats, FrameExporter* exporter, ExportFile* outside_data);
+  // `sink` receives every good frame after its analysis; `outside_data` receives the
+  // bytes outside frames as they arrive. Either may be null.
+  FrameAssembler(Frame& frame, RunStats& stats, FrameSink* sink, OutputBuffer* outside_data);
 
   // Handles one log byte.
   void AssembleByte(std::uint8_t b);
@@ -27,13 +26,16 @@ class FrameAssembler {
   // runs of ordinary bytes in bulk.
   void AssembleBlock(const std::uint8_t* bytes, std::size_t count);
 
+  // The end of the log: a frame still open there was never closed.
+  void Finish();
+
   bool InFrame() const { return in_frame_; }
 
   // Takes the state that every start byte leaves, whatever came before it: a frame open
   // with the start byte held, no escape pending. Lets a part of the log be assembled on
   // its own from the byte after a start byte.
   void ResumeAfterStartByte() {
-    frame_.FrameBuffer[0] = 0xFE;
+    frame_.FrameBuffer[0] = kStartByte;
     frame_.FrameLength = 1;
     in_frame_ = true;
     escape_pending_ = false;
@@ -46,18 +48,16 @@ class FrameAssembler {
   // byte, or nullptr (nothing counted) when the byte-by-byte path must take it.
   const std::uint8_t* TakeRegularFrame(const std::uint8_t* start, const std::uint8_t* end);
   void JudgeFrame();
+  void TakeGoodFrame();
 
   Frame& frame_;
   RunStats& stats_;
-  FrameExporter* exporter_;
-  ExportFile* outside_data_;
+  FrameSink* sink_;
+  OutputBuffer* outside_data_;
+  bool sink_wants_record_;
   bool in_frame_ = false;
   bool escape_pending_ = false;
+  FrameRecord record_;
 };
-
-// First byte in [begin, end) that is FD, FE or FF, or end.
-const std::uint8_t* FindSpecialByte(const std::uint8_t* begin, const std::uint8_t* end);
-// The same search without vector instructions; the reference for FindSpecialByte.
-const std::uint8_t* FindSpecialByteScalar(const std::uint8_t* begin, const std::uint8_t* end);
 
 }  // namespace corvanel

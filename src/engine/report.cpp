@@ -8,13 +8,17 @@ namespace corvanel {
 
 namespace {
 
-std::string Numbered(const char* label, std::int64_t value) {
-  std::string line = label;
+std::string Numbered(std::string_view label, std::int64_t value) {
+  std::string line(label);
   AppendDecimal(line, value);
   return line;
 }
 
-void AppendElementLines(const RunStats& stats, RunHost& host) {
+std::string FaultLine(const RunStats& stats, Fault fault) {
+  return Numbered(InfoOf(fault).report_label, stats.Faults[fault]);
+}
+
+void AppendElementLines(const RunStats& stats, ReportLines& host) {
   for (unsigned code = 0; code < stats.MecCounts.size(); ++code) {
     if (stats.MecCounts[code] <= 0) continue;
     std::string line;
@@ -27,7 +31,7 @@ void AppendElementLines(const RunStats& stats, RunHost& host) {
   }
 }
 
-void AppendAddressLines(const RunStats& stats, RunHost& host) {
+void AppendAddressLines(const RunStats& stats, ReportLines& host) {
   std::string line;
   for (unsigned word = 0; word < stats.AddressCounts.size(); ++word) {
     if (stats.AddressCounts[word] <= 0) continue;
@@ -45,9 +49,8 @@ void AppendAddressLines(const RunStats& stats, RunHost& host) {
 }  // namespace
 
 void AppendReport(const RunStats& stats, const std::string& log_path,
-                  const RegionalSettings& regional, RunHost& host) {
-  const std::int64_t corrupted = stats.CrcFailures + stats.TooLongFrames + stats.TooShortFrames +
-                                 stats.UnclosedFrames + stats.UnopenedFrames;
+                  const RegionalSettings& regional, ReportLines& host) {
+  const std::int64_t corrupted = stats.Faults.CorruptedFrames();
   const std::int64_t total = corrupted + stats.GoodFrames;
   const float share =
       total < 1
@@ -70,12 +73,10 @@ void AppendReport(const RunStats& stats, const std::string& log_path,
   host.AppendReportLine(Numbered("TOTAL UECP FRAMES: ", total));
   host.AppendReportLine("");
   host.AppendReportLine("-= 1. Error Analysis =-");
-  host.AppendReportLine(Numbered("1.1  Corrupted UECP frames (too short): ", stats.TooShortFrames));
-  host.AppendReportLine(Numbered("1.2  Corrupted UECP frames (too long): ", stats.TooLongFrames));
-  host.AppendReportLine(Numbered("1.3  Corrupted UECP frames (CRC failure): ", stats.CrcFailures));
-  host.AppendReportLine(Numbered("1.4  Un-closed frames (0xFF missing): ", stats.UnclosedFrames));
-  host.AppendReportLine(Numbered("1.5  Un-opened frames (0xFE missing): ", stats.UnopenedFrames));
-  host.AppendReportLine(Numbered("1.6  Stuffing errors: ", stats.StuffingErrors));
+  for (Fault fault : {Fault::TooShortFrames, Fault::TooLongFrames, Fault::CrcFailures,
+                      Fault::UnclosedFrames, Fault::UnopenedFrames, Fault::StuffingErrors}) {
+    host.AppendReportLine(FaultLine(stats, fault));
+  }
   host.AppendReportLine(Numbered("1.7  TOTAL CORRUPTED UECP FRAMES: ", corrupted) + " (" +
                         regional.FormatFixed(share, 3) + " %)");
   host.AppendReportLine("");
@@ -86,8 +87,8 @@ void AppendReport(const RunStats& stats, const std::string& log_path,
   host.AppendReportLine(Numbered("2.3  Longest UECP frame (bytes): ", stats.LongestFrame));
   host.AppendReportLine(Numbered("2.4  Maximum elements per frame: ", stats.MaxElementsPerFrame));
   host.AppendReportLine("2.5  Average elements per frame: " + regional.FormatFixed(average, 2));
-  host.AppendReportLine(Numbered("2.6  Invalid Message Field Length: ", stats.BadFieldLengths));
-  host.AppendReportLine(Numbered("2.7  Invalid Message Element Length: ", stats.BadElementLengths));
+  host.AppendReportLine(FaultLine(stats, Fault::BadFieldLengths));
+  host.AppendReportLine(FaultLine(stats, Fault::BadElementLengths));
   host.AppendReportLine(
       Numbered("2.8  Bytes outside UECP frames (incl. 1.5): ", stats.OutsideBytes));
   host.AppendReportLine("");

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "uecp/faults.h"
+
 namespace corvanel {
 
 // How many good frames carried each address word. It notes which blocks of 1,024 words
@@ -66,47 +68,58 @@ class AddressTally {
   std::uint64_t used_blocks_ = 0;  // bit b: a word in block b may be other than zero
 };
 
+// How many irregularities of each kind a run met.
+class FaultCounts {
+ public:
+  std::int64_t operator[](Fault fault) const { return counts_[Index(fault)]; }
+  std::int64_t& operator[](Fault fault) { return counts_[Index(fault)]; }
+  bool operator==(const FaultCounts& other) const = default;
+
+  // The frames that the report counts as corrupted.
+  std::int64_t CorruptedFrames() const {
+    std::int64_t sum = 0;
+    for (const FaultInfo& info : kFaultTable) {
+      if (info.corrupts_frame) sum += counts_[Index(info.fault)];
+    }
+    return sum;
+  }
+
+  void AddTo(FaultCounts& total) const {
+    for (std::size_t i = 0; i < kFaultKinds; ++i) total.counts_[i] += counts_[i];
+  }
+
+ private:
+  static constexpr std::size_t Index(Fault fault) { return static_cast<std::size_t>(fault); }
+  std::array<std::int64_t, kFaultKinds> counts_{};
+};
+
 struct RunStats {
-  std::int64_t TooShortFrames = 0;
-  std::int64_t TooLongFrames = 0;
-  std::int64_t CrcFailures = 0;
-  std::int64_t UnclosedFrames = 0;
-  std::int64_t UnopenedFrames = 0;
-  std::int64_t StuffingErrors = 0;
+  // Figures that add up over the parts of a log.
+  FaultCounts Faults;
   std::int64_t GoodFrames = 0;
   std::int64_t TotalElements = 0;
-  std::int64_t BadFieldLengths = 0;
-  std::int64_t BadElementLengths = 0;
   std::int64_t OutsideBytes = 0;
-
   std::int64_t LongestFrame = 0;
   std::int64_t MaxElementsPerFrame = 0;
-
   std::array<std::int64_t, 256> MecCounts{};
   AddressTally AddressCounts;
 
+  // Facts of the log.
   bool LogIsBinary = true;
   std::int64_t LogFileSize = 0;
   std::time_t LogFileDate = 0;  // last modification, seconds since the epoch
+
+  bool operator==(const RunStats& other) const = default;
 };
 
 // Adds the figures of a part of a log to those of the parts before it.
 inline void AddFigures(RunStats& total, const RunStats& part) {
-  total.TooShortFrames += part.TooShortFrames;
-  total.TooLongFrames += part.TooLongFrames;
-  total.CrcFailures += part.CrcFailures;
-  total.UnclosedFrames += part.UnclosedFrames;
-  total.UnopenedFrames += part.UnopenedFrames;
-  total.StuffingErrors += part.StuffingErrors;
+  part.Faults.AddTo(total.Faults);
   total.GoodFrames += part.GoodFrames;
   total.TotalElements += part.TotalElements;
-  total.BadFieldLengths += part.BadFieldLengths;
-  total.BadElementLengths += part.BadElementLengths;
   total.OutsideBytes += part.OutsideBytes;
-  if (part.LongestFrame > total.LongestFrame) total.LongestFrame = part.LongestFrame;
-  if (part.MaxElementsPerFrame > total.MaxElementsPerFrame) {
-    total.MaxElementsPerFrame = part.MaxElementsPerFrame;
-  }
+  total.LongestFrame = std::max(total.LongestFrame, part.LongestFrame);
+  total.MaxElementsPerFrame = std::max(total.MaxElementsPerFrame, part.MaxElementsPerFrame);
   for (std::size_t i = 0; i < total.MecCounts.size(); ++i) total.MecCounts[i] += part.MecCounts[i];
   part.AddressCounts.AddTo(total.AddressCounts);
 }

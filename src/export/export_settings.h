@@ -1,17 +1,22 @@
 // What an export run writes: the export type and the five options of the export dialog.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace corvanel {
 
-// The argument of a run: analysis, or one of the three kinds of export.
-using ExportMode = std::int32_t;
-inline constexpr ExportMode kAnalysis = 0;
-inline constexpr ExportMode kFramesKeepStuffing = 1;
-inline constexpr ExportMode kFramesRemoveStuffing = 2;
-inline constexpr ExportMode kOutsideData = 3;
+// The kind of a run: analysis, or one of the three kinds of export.
+enum class ExportMode {
+  kAnalysis,
+  kFramesKeepStuffing,
+  kFramesRemoveStuffing,
+  kOutsideData,
+};
+using enum ExportMode;
+
+inline bool WritesFrames(ExportMode mode) {
+  return mode == kFramesKeepStuffing || mode == kFramesRemoveStuffing;
+}
 
 // The export dialog's option controls, with their initial states.
 struct ExportSettings {

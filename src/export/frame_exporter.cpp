@@ -30,10 +30,8 @@ std::optional<std::uint16_t> AddressOfText(const std::string& text) {
 
 }  // namespace
 
-FrameExporter::FrameExporter(Frame& frame, ExportMode mode, const ExportSettings& settings,
-                             ExportFile& file)
-    : frame_(frame),
-      mode_(mode),
+FrameExporter::FrameExporter(ExportMode mode, const ExportSettings& settings, OutputBuffer& file)
+    : keep_stuffing_(mode == kFramesKeepStuffing),
       settings_(settings),
       file_(file),
       selected_address_(AddressOfText(settings.AddressText)) {
@@ -44,32 +42,59 @@ FrameExporter::FrameExporter(Frame& frame, ExportMode mode, const ExportSettings
   FrameBlock.reserve(4096);
 }
 
-void FrameExporter::BeginFrameExport() {
-  ExportThisFrame = true;
-  MecMatched = false;
-  if (settings_.FilterAddress) {
-    const auto address = static_cast<std::uint16_t>(frame_.At(1) << 8 | frame_.At(2));
-    if (address != selected_address_) {
-      ExportThisFrame = false;
-      return;
-    }
+void FrameExporter::TakeFrame(const Frame& frame, const FrameRecord* record) {
+  if (!PassesFilters(frame, record)) return;
+  if (settings_.IncludeDetails) {
+    WriteFrameBlock(frame, *record);
+  } else {
+    WriteFrameLine(frame);
   }
-  if (!settings_.IncludeDetails) return;
+}
+
+// The address filter asks for the word as text, the element filter for one of the codes
+// walked, up to and including a code without a length rule.
+bool FrameExporter::PassesFilters(const Frame& frame, const FrameRecord* record) const {
+  if (settings_.FilterAddress && frame.AddressWord() != selected_address_) return false;
+  if (!settings_.FilterMecs) return true;
+  for (int i = 0; i < record->element_count; ++i) {
+    if (code_listed_[record->elements[static_cast<std::size_t>(i)].code]) return true;
+  }
+  return false;
+}
+
+void FrameExporter::WriteFrameLine(const Frame& frame) {
+  char* out = RenderFrameLine(frame, keep_stuffing_, file_.Reserve(FrameLineRoom(frame) + 2));
+  *out++ = '\r';
+  *out++ = '\n';
+  file_.Commit(out);
+}
+
+void FrameExporter::WriteFrameBlock(const Frame& frame, const FrameRecord& record) {
   FrameBlock.clear();
   FrameBlock += '[';
   const std::size_t start = FrameBlock.size();
-  FrameBlock.resize(start + FrameLineRoom(frame_));
-  FrameBlock.resize(
-      static_cast<std::size_t>(RenderLine(FrameBlock.data() + start) - FrameBlock.data()));
+  FrameBlock.resize(start + FrameLineRoom(frame));
+  char* const line = FrameBlock.data() + start;
+  FrameBlock.resize(start +
+                    static_cast<std::size_t>(RenderFrameLine(frame, keep_stuffing_, line) - line));
   FrameBlock += ']';
   FrameBlock += kLineEnd;
+  if (record.FieldLengthWrong()) AppendFieldLengthWarning(record);
+  if (!settings_.FilterAddress) AppendAddressDetail(record.address);
+  for (int i = 0; i < record.element_count; ++i) {
+    const WalkedElement& element = record.elements[static_cast<std::size_t>(i)];
+    AppendElementDetail(frame, element);
+    if (element.overran) AppendElementLengthWarning();
+  }
+  FrameBlock += kLineEnd;
+  file_.Write(FrameBlock);
 }
 
-void FrameExporter::AppendFieldLengthWarning(std::int32_t indicated, std::int32_t real) {
+void FrameExporter::AppendFieldLengthWarning(const FrameRecord& record) {
   FrameBlock += " Warning: Invalid Message Field Length (indicated: ";
-  AppendDecimal(FrameBlock, indicated);
+  AppendDecimal(FrameBlock, record.indicated_length);
   FrameBlock += ", real: ";
-  AppendDecimal(FrameBlock, real);
+  AppendDecimal(FrameBlock, record.real_length);
   FrameBlock += ").";
   FrameBlock += kLineEnd;
 }
@@ -80,36 +105,14 @@ void FrameExporter::AppendAddressDetail(std::uint16_t address) {
   FrameBlock += kLineEnd;
 }
 
-void FrameExporter::AppendElementDetail(std::uint8_t code, std::int32_t last_index) {
-  AppendMECDetail(FrameBlock, frame_, code, last_index);
+void FrameExporter::AppendElementDetail(const Frame& frame, const WalkedElement& element) {
+  AppendMECDetail(FrameBlock, frame, element.index, element.code, element.last_index);
   FrameBlock += kLineEnd;
 }
 
 void FrameExporter::AppendElementLengthWarning() {
   FrameBlock += " Warning: Invalid Message Element Length.";
   FrameBlock += kLineEnd;
-}
-
-void FrameExporter::EndFrameExport() {
-  if (!ExportThisFrame || (settings_.FilterMecs && !MecMatched)) return;
-  if (settings_.IncludeDetails) {
-    FrameBlock += kLineEnd;
-    file_.Write(FrameBlock);
-    return;
-  }
-  WriteFrameLine();
-}
-
-void FrameExporter::WriteFrameLine() {
-  char* out = RenderLine(file_.Reserve(FrameLineRoom(frame_) + 2));
-  *out++ = '\r';
-  *out++ = '\n';
-  file_.Commit(out);
-}
-
-char* FrameExporter::RenderLine(char* out) {
-  frame_.FrameBuffer[frame_.FrameLength] = 0xFF;  // the stop byte, after the second CRC byte
-  return RenderFrameLine(frame_, mode_ == kFramesKeepStuffing, out);
 }
 
 }  // namespace corvanel

@@ -1,7 +1,7 @@
 // Writes the good frames of an export run (keep or remove stuffing): the frame line in
 // hexadecimal, filtered by address word and element codes, optionally followed by the
-// decoded details of its address and elements. The frame analysis calls it at fixed
-// points of every good frame.
+// decoded details of its address and elements. It reads each frame with the record of
+// its analysis.
 #pragma once
 
 #include <array>
@@ -9,64 +9,41 @@
 #include <optional>
 #include <string>
 
-#include "engine/frame.h"
-#include "export/export_file.h"
+#include "engine/frame_record.h"
 #include "export/export_settings.h"
+#include "io/output_buffer.h"
+#include "uecp/frame.h"
 
 namespace corvanel {
 
-class FrameExporter {
+class FrameExporter final : public FrameSink {
  public:
-  FrameExporter(Frame& frame, ExportMode mode, const ExportSettings& settings, ExportFile& file);
+  FrameExporter(ExportMode mode, const ExportSettings& settings, OutputBuffer& file);
 
-  // Without details and without filters, a frame's record is its line alone: the analysis
-  // then calls WriteFrameLine after it instead of the calls below.
-  bool WritesLineOnly() const {
-    return !settings_.IncludeDetails && !settings_.FilterAddress && !settings_.FilterMecs;
-  }
-  void WriteFrameLine();
-
-  void BeginFrameExport();
-  void AddFieldLengthWarning(std::int32_t indicated, std::int32_t real) {
-    if (WritesDetails()) AppendFieldLengthWarning(indicated, real);
-  }
-  void AddAddressDetail(std::uint16_t address) {
-    if (WritesDetails() && !settings_.FilterAddress) AppendAddressDetail(address);
-  }
-  void AddElement(std::uint8_t code, std::int32_t last_index) {
-    if (!ExportThisFrame) return;
-    if (settings_.FilterMecs && code_listed_[code]) MecMatched = true;
-    if (settings_.IncludeDetails) AppendElementDetail(code, last_index);
-  }
-  void AddElementLengthWarning() {
-    if (WritesDetails()) AppendElementLengthWarning();
-  }
-  void EndFrameExport();
+  // Without details and without the element filter a frame's record is its line alone,
+  // which the frame's bytes give.
+  bool WantsRecord() const override { return settings_.IncludeDetails || settings_.FilterMecs; }
+  void TakeFrame(const Frame& frame, const FrameRecord* record) override;
 
  private:
-  bool WritesDetails() const { return ExportThisFrame && settings_.IncludeDetails; }
-  // Places the stop byte after the frame's last byte and writes the frame line at `out` in
-  // this export's mode; returns its end.
-  char* RenderLine(char* out);
-  void AppendFieldLengthWarning(std::int32_t indicated, std::int32_t real);
+  bool PassesFilters(const Frame& frame, const FrameRecord* record) const;
+  // The frame line straight into the file's buffer, with its line end.
+  void WriteFrameLine(const Frame& frame);
+  // The frame's block of lines with details, gathered in FrameBlock.
+  void WriteFrameBlock(const Frame& frame, const FrameRecord& record);
+  void AppendFieldLengthWarning(const FrameRecord& record);
   void AppendAddressDetail(std::uint16_t address);
-  void AppendElementDetail(std::uint8_t code, std::int32_t last_index);
+  void AppendElementDetail(const Frame& frame, const WalkedElement& element);
   void AppendElementLengthWarning();
 
-  Frame& frame_;
-  ExportMode mode_;
+  bool keep_stuffing_;
   ExportSettings settings_;
-  ExportFile& file_;
+  OutputBuffer& file_;
   // The address filter's text as a word, when it can match one at all.
   std::optional<std::uint16_t> selected_address_;
   // Whether each code's two hexadecimal digits occur in the element filter's text.
   std::array<bool, 256> code_listed_{};
-
-  bool ExportThisFrame = false;
-  bool MecMatched = false;
-  // The record of a frame with details, held until the frame's end decides on it.
-  // Without details the record is only the frame line, written at the end straight into
-  // the file's buffer.
+  // The record of a frame with details, gathered before it is written whole.
   std::string FrameBlock;
 };
 

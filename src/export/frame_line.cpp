@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/frame_assembler.h"
+#include "kernels/special_bytes.h"
 #include "util/number_text.h"
 #include "util/processor.h"
 
@@ -57,7 +57,7 @@ char* RenderEscapedFrameLine(const Frame& frame, char* out) {
       put_pair(b);
     }
   }
-  put_pair(bytes[stop]);
+  put_pair(kStopByte);
   return out - 1;
 }
 
@@ -165,11 +165,16 @@ char* RenderPlainFrameLineShuffled(const Frame& frame, char* out) {
 char* RenderFrameLine(const Frame& frame, bool keep_stuffing, char* out) {
   const std::uint8_t* bytes = frame.FrameBuffer.data();
   const std::int32_t stop = frame.FrameLength;
-  if (keep_stuffing && FindSpecialByte(bytes + 1, bytes + stop) != bytes + stop) {
+  if (keep_stuffing && kernels::FindSpecialByte(bytes + 1, bytes + stop) != bytes + stop) {
     return RenderEscapedFrameLine(frame, out);
   }
-  return kHasByteShuffle ? RenderPlainFrameLineShuffled(frame, out)
-                         : RenderPlainFrameLinePortable(frame, out);
+  char* const end = kHasByteShuffle ? RenderPlainFrameLineShuffled(frame, out)
+                                    : RenderPlainFrameLinePortable(frame, out);
+  // The plain forms render the buffer's byte in the stop byte's place; the stop byte is
+  // not held, so its pair is put there after.
+  end[-2] = 'F';
+  end[-1] = 'F';
+  return end;
 }
 
 }  // namespace corvanel

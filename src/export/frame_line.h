@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/frame.h"
+#include "uecp/frame.h"
 
 namespace corvanel {
 
 // Room to reserve for RenderFrameLine: "FD 0x " per byte, and a group of sixteen pairs
-// more, as whole groups are written at a time, and never less than two groups. The stop
-// byte must stand in the buffer at FrameLength.
+// more, as whole groups are written at a time, and never less than two groups.
 inline std::size_t FrameLineRoom(const Frame& frame) {
   return std::max<std::size_t>(6 * static_cast<std::size_t>(frame.FrameLength + 1) + 48, 96);
 }

@@ -3,9 +3,9 @@
 #include <exception>
 #include <new>
 
-#include "engine/messages.h"
 #include "gui/application_info.h"
 #include "gui/user_dialogs.h"
+#include "run/messages.h"
 
 namespace corvanel::gui {
 

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
+#include <array>
 
 #include "gui/named_widget.h"
 
@@ -124,6 +125,12 @@ void TDEXP::SetTabOrder() {
 
 int TDEXP::ExportTypeIndex() const {
   return rbexp_items_->checkedId();
+}
+
+ExportMode TDEXP::Mode() const {
+  constexpr std::array<ExportMode, 3> kModeOfType = {kFramesKeepStuffing, kFramesRemoveStuffing,
+                                                     kOutsideData};
+  return kModeOfType.at(static_cast<std::size_t>(ExportTypeIndex()));
 }
 
 ExportSettings TDEXP::Settings() const {

@@ -28,7 +28,7 @@ class TDEXP : public QDialog {
   // The chosen export type: 0 keep stuffing, 1 remove stuffing, 2 data outside frames.
   int ExportTypeIndex() const;
   // The run's mode for the chosen type.
-  ExportMode Mode() const { return ExportTypeIndex() + 1; }
+  ExportMode Mode() const;
   // The states of the five option controls.
   ExportSettings Settings() const;
 

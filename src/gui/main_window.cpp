@@ -17,16 +17,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/file_system.h"
-#include "engine/messages.h"
-#include "engine/report_file.h"
-#include "engine/run.h"
 #include "gui/application_info.h"
 #include "gui/export_dialog.h"
 #include "gui/menu_icons.h"
 #include "gui/named_widget.h"
 #include "gui/report_pane.h"
 #include "gui/user_dialogs.h"
+#include "io/file_system.h"
+#include "io/report_file.h"
+#include "run/messages.h"
+#include "run/run.h"
 
 namespace corvanel::gui {
 

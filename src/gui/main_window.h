@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_host.h"
 #include "export/export_settings.h"
 #include "gui/gauge.h"
+#include "run/run_host.h"
 
 class QAction;
 class QComboBox;

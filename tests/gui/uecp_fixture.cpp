@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "engine/run.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace corvanel::gui::testing {
@@ -30,7 +30,7 @@ EngineRun RunEngine(const QString& log, int mode, const QString& export_path) {
   corvanel::testing::RecordingHost host;
   RunInputs inputs;
   inputs.LogPath = log.toLocal8Bit().toStdString();
-  inputs.Mode = mode;
+  inputs.Mode = static_cast<ExportMode>(mode);  // 0 analysis, 1 to 3 the export types
   inputs.ExportPath = export_path.toLocal8Bit().toStdString();
   ProcessUECP(inputs, host);
   return {host.lines, host.errors};

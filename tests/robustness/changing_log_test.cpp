@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/run.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace corvanel {

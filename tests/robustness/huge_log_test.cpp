@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "child_process.h"
-#include "engine/run.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace corvanel {

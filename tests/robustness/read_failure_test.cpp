@@ -3,7 +3,7 @@
 // the export file of what it read.
 #include <gtest/gtest.h>
 
-#include "engine/run.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace corvanel {

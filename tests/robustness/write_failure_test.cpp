@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/run.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace corvanel {

@@ -1,7 +1,7 @@
-#include "engine/report_file.h"
+#include "io/report_file.h"
 
-#include "engine/file_system.h"
-#include "export/export_file.h"
+#include "io/file_system.h"
+#include "io/output_buffer.h"
 
 namespace corvanel {
 
@@ -12,7 +12,7 @@ void WriteReportFile(const std::vector<std::string>& lines, const std::string& p
   } catch (const FileError&) {
     throw FileError("Cannot create file " + path);
   }
-  ExportFile file(std::move(stream));
+  FileOutput file(std::move(stream));
   try {
     for (const std::string& line : lines) {
       file.Write(line);

@@ -1,4 +1,4 @@
-#include "engine/log_reading.h"
+#include "run/log_reading.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/frame.h"
-#include "engine/messages.h"
-#include "engine/progress_rule.h"
+#include "run/messages.h"
+#include "run/progress_rule.h"
+#include "uecp/frame.h"
 
 namespace corvanel {
 
@@ -167,7 +167,7 @@ struct SegmentPlan {
 // memory serves a later segment.
 struct SegmentWork {
   explicit SegmentWork(const AssemblyPlan& plan)
-      : output(plan.Mode == kAnalysis ? nullptr : std::make_unique<ExportFile>(nullptr)),
+      : output(plan.Mode == kAnalysis ? nullptr : std::make_unique<RecordBuffer>()),
         assembly(plan, output.get()) {}
 
   void Reset() {
@@ -175,14 +175,12 @@ struct SegmentWork {
     assembly.Reset();
     result = {};
     empty = false;
-    open_at_end = false;
   }
 
-  std::unique_ptr<ExportFile> output;
+  std::unique_ptr<RecordBuffer> output;
   Assembly assembly;
   RangeResult result;
   bool empty = false;
-  bool open_at_end = false;
 };
 
 // Exports keep a segment's records in memory until it is its turn, so their shares are
@@ -328,7 +326,6 @@ class SegmentReader {
                                 if (stopped_) throw FileError("cancelled");
                                 feeder.Feed(bytes, n);
                               });
-      work.open_at_end = assembler.InFrame();
     } catch (const std::bad_alloc&) {
       work.result.failure = messages::kOutOfMemory;
     } catch (const std::exception& error) {
@@ -383,15 +380,15 @@ unsigned ProcessorCount() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
 }
 
-bool ReadLog(LogReader& log, LogTypeSelection type, unsigned workers, const AssemblyPlan& plan,
-             ExportFile* output, RunStats& stats, RunHost& host) {
+void ReadLog(LogReader& log, LogTypeSelection type, unsigned workers, const AssemblyPlan& plan,
+             OutputBuffer* output, RunStats& stats, RunHost& host) {
   ProgressRule progress(stats.LogFileSize, host);
 
   // The first block decides the log type.
   std::vector<std::uint8_t> first(kDetectionBlockSize);
   const Chunk head = ReadChunk(log, 0, kDetectionBlockSize, first.data());
   if (head.failure) throw FileError(*head.failure);
-  if (head.size == 0) return false;  // an empty log: no block, the type stays binary
+  if (head.size == 0) return;  // an empty log: no block, the type stays binary
   LogTypeDetector(type).DetectLogType(first.data(), head.size, stats.LogIsBinary);
   const bool text = !stats.LogIsBinary;
 
@@ -399,19 +396,31 @@ bool ReadLog(LogReader& log, LogTypeSelection type, unsigned workers, const Asse
     const std::int64_t share = ShareSize(plan);
     const SegmentPlan segments{text, share, (stats.LogFileSize + share - 1) / share};
     SegmentReader reader(log, segments, plan, workers);
-    bool open_at_end = false;
+    // The figures of a segment are added once the next segment that is not empty is
+    // known to follow it: the last one finishes the log first.
+    std::unique_ptr<SegmentWork> last;
+    auto add_last = [&] {
+      if (last) AddFigures(stats, last->assembly.Stats());
+    };
     for (std::int64_t k = 0; k < segments.count; ++k) {
       std::unique_ptr<SegmentWork> work = reader.Take(k);
-      if (!work->empty) {
-        if (output && work->output) output->Append(*work->output);
-        AddFigures(stats, work->assembly.Stats());
-        MoveGauge(progress, work->result.handled);
-        if (work->result.failure) throw FileError(*work->result.failure);
-        open_at_end = work->open_at_end;
+      if (work->empty) {
+        reader.Recycle(std::move(work));
+        continue;
       }
-      reader.Recycle(std::move(work));
+      if (output && work->output) output->Append(work->output->Contents());
+      add_last();
+      if (last) reader.Recycle(std::move(last));
+      last = std::move(work);
+      MoveGauge(progress, last->result.handled);
+      if (last->result.failure) {
+        add_last();
+        throw FileError(*last->result.failure);
+      }
     }
-    return open_at_end;
+    if (last) last->assembly.Assembler().Finish();
+    add_last();
+    return;
   }
 
   // One pass, with the gauge moving as the bytes go by. A failed write ends it too, with
@@ -436,7 +445,7 @@ bool ReadLog(LogReader& log, LogTypeSelection type, unsigned workers, const Asse
         }
       });
   if (result.failure) throw FileError(*result.failure);
-  return assembly.Assembler().InFrame();
+  assembly.Assembler().Finish();
 }
 
 }  // namespace corvanel

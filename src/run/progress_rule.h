@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/run_host.h"
+#include "run/run_host.h"
 
 namespace corvanel {
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "engine/file_system.h"
 #include "engine/log_decoding.h"
-#include "engine/run_host.h"
 #include "export/export_settings.h"
+#include "io/file_system.h"
+#include "run/run_host.h"
 #include "util/regional.h"
 
 namespace corvanel {

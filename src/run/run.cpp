@@ -1,15 +1,15 @@
-#include "engine/run.h"
+#include "run/run.h"
 
 #include <memory>
 #include <new>
 #include <optional>
 
-#include "engine/log_reading.h"
-#include "engine/messages.h"
-#include "engine/progress_rule.h"
 #include "engine/report.h"
 #include "engine/run_stats.h"
-#include "export/export_file.h"
+#include "io/output_buffer.h"
+#include "run/log_reading.h"
+#include "run/messages.h"
+#include "run/progress_rule.h"
 
 namespace corvanel {
 
@@ -30,7 +30,7 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
     host.ShowError(messages::kLogFileNotExists);
     return;
   }
-  const bool exporting = inputs.Mode > kAnalysis;
+  const bool exporting = inputs.Mode != kAnalysis;
   // Creating the export file would empty the log before it is read.
   if (exporting && files.SameFile(inputs.LogPath, inputs.ExportPath)) {
     host.ShowError(messages::kExportIsLogFile);
@@ -39,19 +39,16 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
 
   auto stats = std::make_unique<RunStats>();
   stats->LogFileDate = *log_date;
-  std::unique_ptr<ExportFile> export_file;
+  std::unique_ptr<FileOutput> export_file;
   std::optional<std::string> failure;
   try {
     if (exporting)
-      export_file = std::make_unique<ExportFile>(files.CreateOutput(inputs.ExportPath));
+      export_file = std::make_unique<FileOutput>(files.CreateOutput(inputs.ExportPath));
     {
       std::unique_ptr<LogReader> log = files.OpenLog(inputs.LogPath);
       stats->LogFileSize = log->Size();
-      // A frame still open at the end of the log was never closed.
-      if (ReadLog(*log, inputs.LogType, ProcessorCount(), AssemblyPlan{inputs.Mode, inputs.Export},
-                  export_file.get(), *stats, host)) {
-        ++stats->UnclosedFrames;
-      }
+      ReadLog(*log, inputs.LogType, ProcessorCount(), AssemblyPlan{inputs.Mode, inputs.Export},
+              export_file.get(), *stats, host);
     }
     host.SetGauge(ProgressRule::kEnd);
     if (export_file) {

@@ -1,4 +1,4 @@
-#include "engine/crc.h"
+#include "uecp/crc.h"
 
 #include "util/processor.h"
 

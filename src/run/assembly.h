@@ -6,25 +6,25 @@
 #include <memory>
 #include <optional>
 
-#include "engine/frame.h"
 #include "engine/frame_assembler.h"
 #include "engine/run_stats.h"
-#include "export/export_file.h"
 #include "export/export_settings.h"
 #include "export/frame_exporter.h"
+#include "io/output_buffer.h"
+#include "uecp/frame.h"
 
 namespace corvanel {
 
 // What every assembly of a run is built from.
 struct AssemblyPlan {
   ExportMode Mode = kAnalysis;
-  ExportSettings Export;  // modes 1 and 2
+  ExportSettings Export;  // modes that write frames
 };
 
 class Assembly {
  public:
-  // `output` receives the records of an export (modes above 0); null in an analysis.
-  Assembly(const AssemblyPlan& plan, ExportFile* output);
+  // `output` receives the records of an export; null in an analysis.
+  Assembly(const AssemblyPlan& plan, OutputBuffer* output);
 
   FrameAssembler& Assembler() { return *assembler_; }
   RunStats& Stats() { return *stats_; }
@@ -36,7 +36,7 @@ class Assembly {
   void MakeAssembler();
 
   AssemblyPlan plan_;
-  ExportFile* output_;
+  OutputBuffer* output_;
   std::unique_ptr<RunStats> stats_ = std::make_unique<RunStats>();
   std::unique_ptr<Frame> frame_ = std::make_unique<Frame>();
   std::optional<FrameExporter> exporter_;

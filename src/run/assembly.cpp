@@ -1,13 +1,11 @@
-#include "engine/assembly.h"
+#include "run/assembly.h"
 
 #include <memory>
 
 namespace corvanel {
 
-Assembly::Assembly(const AssemblyPlan& plan, ExportFile* output) : plan_(plan), output_(output) {
-  if (plan.Mode == kFramesKeepStuffing || plan.Mode == kFramesRemoveStuffing) {
-    exporter_.emplace(*frame_, plan.Mode, plan.Export, *output);
-  }
+Assembly::Assembly(const AssemblyPlan& plan, OutputBuffer* output) : plan_(plan), output_(output) {
+  if (WritesFrames(plan.Mode)) exporter_.emplace(plan.Mode, plan.Export, *output);
   MakeAssembler();
 }
 
