@@ -31,10 +31,10 @@ TEST(Crc, CheckValues) {
     EXPECT_EQ(ComputeCRCShiftXor(c.bytes.data(), c.bytes.size()), c.crc);
     std::vector<std::uint8_t> readable = c.bytes;
     readable.resize(std::max(c.bytes.size(), kFrameCRCReadable), 0xA5);
-    EXPECT_EQ(ComputeFrameCRCTable(readable.data(), c.bytes.size()), c.crc);
+    EXPECT_EQ(kernels::ComputeFrameCRCTable(readable.data(), c.bytes.size()), c.crc);
     EXPECT_EQ(ComputeFrameCRC(readable.data(), c.bytes.size()), c.crc);
     if (kHasCarrylessMultiply) {
-      EXPECT_EQ(ComputeFrameCRCCarryless(readable.data(), c.bytes.size()), c.crc);
+      EXPECT_EQ(kernels::ComputeFrameCRCCarryless(readable.data(), c.bytes.size()), c.crc);
     }
   }
 }
@@ -48,9 +48,9 @@ TEST(Crc, FastFormsEqualShiftXorFormOnRandomInput) {
     ASSERT_EQ(ComputeCRC(bytes.data(), count), ComputeCRCShiftXor(bytes.data(), count));
     const std::size_t framed = std::min(count, bytes.size() - kFrameCRCReadable);
     const std::uint16_t expected = ComputeCRCShiftXor(bytes.data(), framed);
-    ASSERT_EQ(ComputeFrameCRCTable(bytes.data(), framed), expected);
+    ASSERT_EQ(kernels::ComputeFrameCRCTable(bytes.data(), framed), expected);
     if (kHasCarrylessMultiply) {
-      ASSERT_EQ(ComputeFrameCRCCarryless(bytes.data(), framed), expected) << framed;
+      ASSERT_EQ(kernels::ComputeFrameCRCCarryless(bytes.data(), framed), expected) << framed;
     }
   }
 }

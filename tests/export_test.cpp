@@ -10,6 +10,7 @@
 #include "export/frame_exporter.h"
 #include "export/frame_line.h"
 #include "io/output_buffer.h"
+#include "kernels/hex_pairs.h"
 #include "run/run.h"
 #include "test_support.h"
 #include "uecp/frame.h"
@@ -111,10 +112,16 @@ TEST(Export, FrameLineFormsAgreeOnEveryLength) {
       std::vector<char> room(FrameLineRoom(frame));
       return std::string(room.data(), form(room.data()));
     };
-    EXPECT_EQ(render([&](char* out) { return RenderPlainFrameLinePortable(frame, out); }), plain)
+    EXPECT_EQ(render([&](char* out) {
+                return kernels::RenderHexPairsPortable(frame.FrameBuffer.data(), length + 1, out);
+              }),
+              plain)
         << length;
     if (kHasByteShuffle) {
-      EXPECT_EQ(render([&](char* out) { return RenderPlainFrameLineShuffled(frame, out); }), plain)
+      EXPECT_EQ(render([&](char* out) {
+                  return kernels::RenderHexPairsShuffled(frame.FrameBuffer.data(), length + 1, out);
+                }),
+                plain)
           << length;
     }
     // The stop byte is not held: whatever the buffer holds in its place, the line ends FF.

@@ -19,9 +19,4 @@ inline std::size_t FrameLineRoom(const Frame& frame) {
 // the frame are written as the escape pairs they were sent as.
 char* RenderFrameLine(const Frame& frame, bool keep_stuffing, char* out);
 
-// The two forms of a line without escape pairs; RenderFrameLine takes the shuffled one
-// where the processor has it (kHasByteShuffle). Exposed to test them against each other.
-char* RenderPlainFrameLinePortable(const Frame& frame, char* out);
-char* RenderPlainFrameLineShuffled(const Frame& frame, char* out);
-
 }  // namespace corvanel
