@@ -38,12 +38,10 @@ void CheckDetail(const std::string& detail) {
 void Walk(const Frame& frame) {
   for (std::int32_t pos = 5; pos <= frame.FrameLength - 3;) {
     const std::uint8_t code = frame.At(pos);
-    const std::optional<std::int32_t> next = corvanel::FindNextElement(frame, pos, code);
-    Require(!next || *next > pos);
-    CheckDetail(
-        corvanel::MECDetail(frame, pos, code, next ? std::optional(*next - 1) : std::nullopt));
-    if (!next) break;
-    pos = *next;
+    const corvanel::ElementEnd end = corvanel::FindNextElement(frame, pos, code);
+    Require(end.next > pos);
+    CheckDetail(corvanel::MECDetail(frame, pos, code, end.LastIndex()));
+    pos = end.next;
   }
 }
 

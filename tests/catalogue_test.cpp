@@ -30,16 +30,16 @@ TEST(Catalogue, Labels) {
 
 TEST(Catalogue, ElementLengthRule) {
   Frame frame;
-  frame.FrameBuffer[8] = 5;                                  // MEL byte of an RT element at index 5
-  EXPECT_EQ(FindNextElement(frame, 5, 0x01), 10);            // PI, fixed length 5
-  EXPECT_EQ(FindNextElement(frame, 5, 0x0A), 14);            // RT: 5 + 4 + 5
-  EXPECT_EQ(FindNextElement(frame, 5, 0x99), std::nullopt);  // no length rule
+  frame.FrameBuffer[8] = 5;                             // MEL byte of an RT element at index 5
+  EXPECT_EQ(FindNextElement(frame, 5, 0x01).next, 10);  // PI, fixed length 5
+  EXPECT_EQ(FindNextElement(frame, 5, 0x0A).next, 14);  // RT: 5 + 4 + 5
+  EXPECT_FALSE(FindNextElement(frame, 5, 0x99).HasLengthRule());
   frame.FrameBuffer[8] = 0;
-  EXPECT_EQ(FindNextElement(frame, 5, 0x0A), 9);  // MEL 0 ends right after the MEL byte
+  EXPECT_EQ(FindNextElement(frame, 5, 0x0A).next, 9);  // MEL 0 ends right after the MEL byte
   frame.FrameBuffer[8] = 255;
-  EXPECT_EQ(FindNextElement(frame, 5, 0x0A), 5 + 259);
+  EXPECT_EQ(FindNextElement(frame, 5, 0x0A).next, 5 + 259);
   frame.FrameBuffer[6] = 3;  // MEL at position 2
-  EXPECT_EQ(FindNextElement(frame, 5, 0x2D), 10);
+  EXPECT_EQ(FindNextElement(frame, 5, 0x2D).next, 10);
 }
 
 }  // namespace

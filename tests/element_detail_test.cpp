@@ -23,8 +23,7 @@ Frame FrameWithMessage(const std::vector<std::uint8_t>& message) {
 std::string DetailOfFirst(const char* message) {
   const Frame frame = FrameWithMessage(testing::Hex(message));
   const std::uint8_t code = frame.FrameBuffer[5];
-  const std::optional<std::int32_t> next = FindNextElement(frame, 5, code);
-  return MECDetail(frame, 5, code, next ? std::optional(*next - 1) : std::nullopt);
+  return MECDetail(frame, 5, code, FindNextElement(frame, 5, code).LastIndex());
 }
 
 TEST(ElementDetail, RendersEachKindOfByte) {

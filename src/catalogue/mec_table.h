@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,14 +141,27 @@ inline constexpr std::array<LengthRule, 256> kLengthRules = BuildLengthRules();
 std::string DecodeMEC(std::uint8_t code);
 void AppendMECLabel(std::string& out, std::uint8_t code);
 
-// Index of the byte after the element whose code byte `code` stands at `index` of the
-// frame: the next element's code byte. None for a code not catalogued, whose length
-// cannot be told. The length byte is read wherever it lies, past the message field too.
-inline std::optional<std::int32_t> FindNextElement(const Frame& frame, std::int32_t index,
-                                                   std::uint8_t code) {
+// Where an element ends, by the catalogue's length rule.
+struct ElementEnd {
+  static constexpr std::int32_t kNoLengthRule = std::numeric_limits<std::int32_t>::max();
+  // Index of the byte after the element, the next element's code byte; kNoLengthRule for
+  // a code not catalogued, whose length cannot be told (beyond any frame, so a walk that
+  // steps there ends).
+  std::int32_t next;
+
+  bool HasLengthRule() const { return next != kNoLengthRule; }
+  // Index of the element's last byte; none without a length rule.
+  std::optional<std::int32_t> LastIndex() const {
+    return HasLengthRule() ? std::optional<std::int32_t>(next - 1) : std::nullopt;
+  }
+};
+
+// The end of the element whose code byte `code` stands at `index` of the frame. The
+// length byte is read wherever it lies, past the message field too.
+inline ElementEnd FindNextElement(const Frame& frame, std::int32_t index, std::uint8_t code) {
   const detail::LengthRule rule = detail::kLengthRules[code];
-  if (!rule.catalogued) return std::nullopt;
-  return index + rule.step + (frame.At(index + rule.length_offset) & rule.length_mask);
+  if (!rule.catalogued) return {ElementEnd::kNoLengthRule};
+  return {index + rule.step + (frame.At(index + rule.length_offset) & rule.length_mask)};
 }
 
 }  // namespace corvanel

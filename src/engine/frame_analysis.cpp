@@ -30,19 +30,19 @@ void Analyze(const Frame& frame, RunStats& stats, FrameRecord* record) {
   for (std::int32_t pos = 5; pos <= length - 3;) {
     const std::uint8_t code = frame.At(pos);
     ++stats.MecCounts[code];
-    const std::optional<std::int32_t> next = FindNextElement(frame, pos, code);
-    const bool overran = next && *next > length - 2;
+    const ElementEnd end = FindNextElement(frame, pos, code);
+    // A code without a length rule steps past any frame, which ends the walk.
+    const bool overran = end.HasLengthRule() && end.next > length - 2;
     if (overran) ++stats.Faults[Fault::BadElementLengths];
     if constexpr (kRecording) {
       WalkedElement& element = record->elements[static_cast<std::size_t>(elements)];
       element.index = pos;
       element.code = code;
       element.overran = overran;
-      element.last_index = next ? std::optional<std::int32_t>(*next - 1) : std::nullopt;
+      element.last_index = end.LastIndex();
     }
     ++elements;
-    if (!next) break;  // a code without a length rule ends the walk
-    pos = *next;
+    pos = end.next;
   }
   if constexpr (kRecording) record->element_count = elements;
   stats.TotalElements += elements;

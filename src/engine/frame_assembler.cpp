@@ -80,6 +80,8 @@ void FrameAssembler::JudgeFrame() {
         static_cast<std::uint16_t>(frame_.At(length - 2) << 8 | frame_.At(length - 1));
     if (received != ComputeFrameCRC(frame_.FrameBuffer.data() + 1, length - 3)) {
       ++stats_.Faults[Fault::CrcFailures];
+    } else if (sink_ == nullptr) {
+      AnalyzeFrame(frame_, stats_);  // an analysis: nothing reads the frame after it
     } else {
       TakeGoodFrame();
     }
@@ -87,9 +89,7 @@ void FrameAssembler::JudgeFrame() {
 }
 
 void FrameAssembler::TakeGoodFrame() {
-  if (sink_ == nullptr) {
-    AnalyzeFrame(frame_, stats_);
-  } else if (!sink_wants_record_) {
+  if (!sink_wants_record_) {
     AnalyzeFrame(frame_, stats_);
     sink_->TakeFrame(frame_, nullptr);
   } else {

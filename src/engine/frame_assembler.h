@@ -48,6 +48,7 @@ class FrameAssembler {
   // byte, or nullptr (nothing counted) when the byte-by-byte path must take it.
   const std::uint8_t* TakeRegularFrame(const std::uint8_t* start, const std::uint8_t* end);
   void JudgeFrame();
+  // Analyses a good frame and hands it to the sink.
   void TakeGoodFrame();
 
   Frame& frame_;
