@@ -11,13 +11,13 @@
 #include "engine/messages.h"
 #include "engine/report_file.h"
 #include "engine/run.h"
+#include "util/version.h"
 
 namespace corvanel {
 
 namespace {
 
 constexpr char kProgram[] = "corvanel-cli";
-constexpr char kVersion[] = "0.94";
 
 struct OptionSpec {
   std::string_view name;
