@@ -5,6 +5,7 @@
 #include "cli/cli.h"
 #include "cli_support.h"
 #include "test_support.h"
+#include "util/version.h"
 
 namespace corvanel {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(line.find_first_not_of(' ', line.find("  ", 2)), 30u) << line;
   }
   EXPECT_EQ(Cli({"export", "--help"}).status, kExitSuccess);
-  EXPECT_EQ(Cli({"--version"}).out, "corvanel-cli 0.94\n");
+  EXPECT_EQ(Cli({"--version"}).out, std::string("corvanel-cli ") + kVersion + "\n");
 }
 
 TEST_F(CliTest, ExportOptionsReachTheWriter) {

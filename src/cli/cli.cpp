@@ -11,13 +11,13 @@
 #include "io/report_file.h"
 #include "run/messages.h"
 #include "run/run.h"
+#include "util/version.h"
 
 namespace corvanel {
 
 namespace {
 
 constexpr char kProgram[] = "corvanel-cli";
-constexpr char kVersion[] = "0.94";
 
 struct OptionSpec {
   std::string_view name;
@@ -45,12 +45,14 @@ void PrintOptionLine(std::ostream& out, const std::string& head, std::string_vie
   out << head << std::string(head.size() < 30 ? 30 - head.size() : 1, ' ') << help << "\n";
 }
 
+// One line for each command in the usual "Usage: ... or: ..." form, which help2man turns
+// into the man page's synopsis.
 void PrintHelp(std::ostream& out) {
-  out << "Usage:\n"
-      << "  " << kProgram << " analyze [--type auto|text|binary] [-o REPORT] LOG\n"
-      << "  " << kProgram << " export  [--type auto|text|binary] [--mode keep|remove|outside]\n"
-      << "                       [--no-details] [--address TEXT] [--mecs TEXT] LOG OUTPUT\n"
-      << "  " << kProgram << " --help | --version\n\n"
+  out << "Usage: " << kProgram << " analyze [--type auto|text|binary] [-o REPORT] LOG\n"
+      << "  or:  " << kProgram
+      << " export [--type auto|text|binary] [--mode keep|remove|outside] [--no-details]"
+         " [--address TEXT] [--mecs TEXT] LOG OUTPUT\n"
+      << "  or:  " << kProgram << " --help | --version\n\n"
       << "Checks every UECP frame of a log of raw bytes or hexadecimal text. 'analyze' prints\n"
       << "the three-section report; 'export' writes the good frames as hexadecimal text, or\n"
       << "the bytes outside frames, to OUTPUT.\n\nOptions:\n";

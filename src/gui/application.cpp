@@ -12,7 +12,7 @@ namespace corvanel::gui {
 CorvanelApplication::CorvanelApplication(int& argc, char** argv, UserDialogs& dialogs)
     : QApplication(argc, argv), dialogs_(dialogs) {
   setApplicationName(QString::fromLatin1(kApplicationTitle));
-  setApplicationVersion(QString::fromLatin1(kVersionText));
+  setApplicationVersion(QString::fromLatin1(kVersion));
   setDesktopFileName(QStringLiteral("corvanel"));
 }
 

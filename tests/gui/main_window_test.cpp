@@ -24,6 +24,7 @@
 #include "gui/report_pane.h"
 #include "scripted_dialogs.h"
 #include "uecp_fixture.h"
+#include "util/version.h"
 
 using namespace corvanel::gui;
 using namespace corvanel::gui::testing;
@@ -519,7 +520,8 @@ void MainWindowTest::aboutShowsVersion() {
   QVERIFY(dialogs->messages[0].icon == MessageIcon::Information);
   QCOMPARE(dialogs->messages[0].title, QStringLiteral("Information"));
   QCOMPARE(dialogs->messages[0].text.split('\n'),
-           QStringList({"Corvanel ", "v. 0.94", "Corvanel developers"}));
+           QStringList({"Corvanel ", QStringLiteral("v. ") + QLatin1String(corvanel::kVersion),
+                        "Corvanel developers"}));
 }
 
 void MainWindowTest::largestReportFillsPaneLineForLine() {
