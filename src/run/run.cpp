@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "engine/report.h"
 #include "engine/run_stats.h"
@@ -51,10 +52,8 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
               export_file.get(), *stats, host);
     }
     host.SetGauge(ProgressRule::kEnd);
-    if (export_file) {
-      auto file = std::move(export_file);
-      file->Close();
-    }
+    // Taken out first, so that a failure to close does not close it again below.
+    if (export_file) std::exchange(export_file, nullptr)->Close();
   } catch (const std::bad_alloc&) {
     failure = messages::kOutOfMemory;
   } catch (const std::exception& error) {
