@@ -47,8 +47,9 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
     {
       std::unique_ptr<LogReader> log = files.OpenLog(inputs.LogPath);
       stats->LogFileSize = log->Size();
-      ReadLog(*log, inputs.LogType, ProcessorCount(), AssemblyPlan{inputs.Mode, inputs.Export},
-              export_file.get(), *stats, host);
+      const AssemblyPlan plan{inputs.Mode, inputs.Export};
+      ReadLog(*log, inputs.LogType, plan, export_file.get(), *stats, host, ProcessorCount(),
+              SegmentSizes::For(plan));
     }
     host.SetGauge(ProgressRule::kEnd);
     if (export_file) {
