@@ -45,8 +45,9 @@ void ReadInOnePass(LogReader& log, LogStart& start, const AssemblyPlan& plan, Ou
 
 }  // namespace
 
-unsigned ProcessorCount() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers);
+unsigned SegmentWorkerCount() {
+  const unsigned processors = std::min(std::thread::hardware_concurrency(), kMostWorkers);
+  return processors > 1 ? processors : 0;
 }
 
 void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, OutputBuffer* output,
@@ -65,7 +66,7 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
       start.bytes.data(), std::min(start.chunk.size, kDetectionBlockSize), stats.LogIsBinary);
   start.text = !stats.LogIsBinary;
 
-  if (workers > 1 && stats.LogFileSize >= sizes.split_threshold &&
+  if (workers > 0 && stats.LogFileSize >= sizes.split_threshold &&
       ReadInSegments(log, start, workers, sizes, plan, output, stats, progress)) {
     return;
   }

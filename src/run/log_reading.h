@@ -13,17 +13,18 @@
 namespace corvanel {
 
 // Reads the whole log into assemblies built from `plan`, adding their figures to `stats`
-// and writing their records to `output` (null in an analysis) in log order. With
-// `workers` above 1 a log of sizes.split_threshold bytes or more is read in segments
-// side by side (see segments.h): figures, records and gauge are the same as from one
-// pass, and when no worker can be had it is read in one pass. A read failure throws
+// and writing their records to `output` (null in an analysis) in log order. With one
+// worker or more a log of sizes.split_threshold bytes or more is read in segments on
+// that many threads (see segments.h): figures, records and gauge are the same as from
+// one pass; with none, or when no worker can be had, it is read in one pass. A read failure throws
 // FileError after the bytes before the failing block of kDetectionBlockSize bytes have
 // been handled, with the figures of those bytes added and no frame open at the failure
 // counted.
 void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, OutputBuffer* output,
              RunStats& stats, RunHost& host, unsigned workers, const SegmentSizes& sizes);
 
-// The processors this machine offers for the segments of a log (at most 8).
-unsigned ProcessorCount();
+// The workers for the segments of a log: one per processor that this machine offers, at
+// most 8, and none when it offers only one.
+unsigned SegmentWorkerCount();
 
 }  // namespace corvanel

@@ -48,7 +48,7 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
       std::unique_ptr<LogReader> log = files.OpenLog(inputs.LogPath);
       stats->LogFileSize = log->Size();
       const AssemblyPlan plan{inputs.Mode, inputs.Export};
-      ReadLog(*log, inputs.LogType, plan, export_file.get(), *stats, host, ProcessorCount(),
+      ReadLog(*log, inputs.LogType, plan, export_file.get(), *stats, host, SegmentWorkerCount(),
               SegmentSizes::For(plan));
     }
     host.SetGauge(ProgressRule::kEnd);
