@@ -4,16 +4,13 @@
 // segments.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "io/output_buffer.h"
-#include "memory_log.h"
+#include "reading_support.h"
 #include "run/log_reading.h"
 #include "run/resume_points.h"
 #include "test_support.h"
@@ -22,6 +19,7 @@
 namespace corvanel {
 namespace {
 
+using testing::Difference;
 using testing::EncodeFrame;
 using testing::FirstDifference;
 using testing::MemoryLog;
@@ -140,49 +138,11 @@ std::string BackToBackHex(std::size_t size) {
   return text;
 }
 
-struct Outcome {
-  std::unique_ptr<RunStats> stats = std::make_unique<RunStats>();
-  std::vector<int> gauge;
-  std::string exported;
-  std::string failure;
-};
+using Outcome = testing::ReadOutcome;
 
 Outcome Read(MemoryLog& log, const AssemblyPlan& plan, unsigned workers, const SegmentSizes& sizes,
              LogTypeSelection type = LogTypeSelection::Autodetect) {
-  Outcome outcome;
-  outcome.stats->LogFileSize = log.Size();
-  testing::RecordingHost host;
-  std::optional<FileOutput> file;
-  if (plan.Mode != kAnalysis)
-    file.emplace(std::make_unique<testing::MemoryStream>(outcome.exported));
-  try {
-    ReadLog(log, type, plan, file ? &*file : nullptr, *outcome.stats, host, workers, sizes);
-    if (file) file->Close();
-  } catch (const FileError& error) {
-    outcome.failure = error.what();
-    if (file) file->CloseAfterFailure();
-  }
-  outcome.gauge = host.gauge;
-  return outcome;
-}
-
-// A readable account of how `actual` differs from `expected`; empty when it does not.
-std::string Difference(const Outcome& expected, const Outcome& actual) {
-  std::string difference;
-  if (actual.failure != expected.failure) {
-    difference += "failure '" + actual.failure + "' instead of '" + expected.failure + "'\n";
-  }
-  const std::string report =
-      FirstDifference(ReportText(*expected.stats), ReportText(*actual.stats));
-  if (!report.empty()) difference += "report: " + report + "\n";
-  if (!report.empty() || !(*actual.stats == *expected.stats)) difference += "figures differ\n";
-  const std::string exported = FirstDifference(expected.exported, actual.exported);
-  if (!exported.empty()) difference += "export file: " + exported + "\n";
-  if (actual.gauge != expected.gauge) {
-    difference += "gauge: " + ::testing::PrintToString(actual.gauge) + " instead of " +
-                  ::testing::PrintToString(expected.gauge) + "\n";
-  }
-  return difference;
+  return testing::ReadWith(log, type, plan, workers, sizes);
 }
 
 SegmentSizes Tiny(std::int64_t share, std::size_t record_cap = 1 << 16) {
@@ -204,44 +164,58 @@ AssemblyPlan Plan(ExportMode mode, bool details = true, const char* mecs = nullp
   return plan;
 }
 
-TEST(Segments, AnyWorkerCountGivesWhatOnePassGives) {
-  const std::string soup = ByteSoup(1, 40000);
-  const struct {
-    const char* name;
-    std::string content;
-    LogTypeSelection type;
-  } logs[] = {
-      {"byte soup", soup, LogTypeSelection::Autodetect},
-      {"byte soup as text", AsText(2, soup), LogTypeSelection::Autodetect},
-      {"byte soup read as text", soup, LogTypeSelection::Text},
-      {"prose", Prose(30000), LogTypeSelection::Autodetect},
-      {"zeros", std::string(30000, '\0'), LogTypeSelection::Autodetect},
-      {"frames back to back as pairs", BackToBackHex(30000), LogTypeSelection::Autodetect},
-  };
+struct LogCase {
+  const char* name;
+  std::string (*content)();
+  LogTypeSelection type = LogTypeSelection::Autodetect;
+};
+
+std::string Soup() {
+  return ByteSoup(1, 30000);
+}
+
+const LogCase kLogs[] = {
+    {"ByteSoup", Soup},
+    {"ByteSoupAsText", [] { return AsText(2, Soup()); }},
+    {"ByteSoupReadAsText", Soup, LogTypeSelection::Text},
+    {"Prose", [] { return Prose(30000); }},
+    {"Zeros", [] { return std::string(30000, '\0'); }},
+    {"FramesBackToBackAsPairs", [] { return BackToBackHex(30000); }},
+};
+
+void PrintTo(const LogCase& log, std::ostream* out) {
+  *out << log.name;
+}
+
+class AnyWorkerCount : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(AnyWorkerCount, GivesWhatOnePassGives) {
+  const LogCase& log = GetParam();
+  const std::string content = log.content();
   const AssemblyPlan plans[] = {Plan(kAnalysis), Plan(kFramesKeepStuffing),
                                 Plan(kFramesRemoveStuffing, false),
                                 Plan(kFramesRemoveStuffing, true, "0D"), Plan(kOutsideData)};
   // Segments from every resume point on, of a few dozen bytes, and of several chunks
   // whose records wait for their turn from the first byte on.
   const SegmentSizes sizes[] = {Tiny(1), Tiny(61), Tiny(5000, 1)};
-  for (const auto& log : logs) {
-    for (const AssemblyPlan& plan : plans) {
-      MemoryLog whole(log.content);
-      const Outcome one_pass = Read(whole, plan, 0, Tiny(1), log.type);
-      for (const SegmentSizes& size : sizes) {
-        for (unsigned workers : {1u, 2u, 3u, 8u}) {
-          MemoryLog in_segments(log.content);
-          const Outcome outcome = Read(in_segments, plan, workers, size, log.type);
-          EXPECT_EQ(Difference(one_pass, outcome), "")
-              << log.name << ", " << Describe(plan) << ", share " << size.share << ", " << workers
-              << " workers";
-          EXPECT_TRUE(in_segments.read_in_order);
-          EXPECT_EQ(in_segments.tape, log.content);
-        }
+  for (const AssemblyPlan& plan : plans) {
+    MemoryLog whole(content);
+    const Outcome one_pass = Read(whole, plan, 0, Tiny(1), log.type);
+    for (const SegmentSizes& size : sizes) {
+      for (unsigned workers : {1u, 2u, 3u, 8u}) {
+        MemoryLog in_segments(content);
+        const Outcome outcome = Read(in_segments, plan, workers, size, log.type);
+        EXPECT_EQ(Difference(one_pass, outcome), "")
+            << Describe(plan) << ", share " << size.share << ", " << workers << " workers";
+        EXPECT_TRUE(in_segments.read_in_order);
+        EXPECT_EQ(in_segments.tape, content);
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Segments, AnyWorkerCount, ::testing::ValuesIn(kLogs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A log that another program changes while it is read: every byte is read once, in
 // order, and what the run gives is what one pass gives over the bytes read.
@@ -334,32 +308,6 @@ TEST(Segments, ReadFailureEndsTheRunAsInOnePass) {
   }
 }
 
-// An export file that notes how records reach it.
-class ObservedFile final : public OutputBuffer {
- public:
-  ObservedFile() : OutputBuffer(1 << 16) {}
-  void Append(std::string_view records) override {
-    largest_append = std::max(largest_append, records.size());
-    appended += records.size();
-    Write(records);
-  }
-  std::string Contents() {
-    MakeRoom(0);
-    return contents;
-  }
-
-  std::size_t largest_append = 0;
-  std::atomic<std::size_t> appended{0};  // looked at by the reading thread
-
- private:
-  void MakeRoom(std::size_t count) override {
-    contents.append(Begin(), used_);
-    used_ = 0;
-    if (count > storage_.size()) storage_.resize(count);
-  }
-  std::string contents;
-};
-
 TEST(Segments, RecordsWaitingForTheirTurnStayUnderTheCap) {
   // Detail lines take many times the room of the log: a segment of 5000 bytes has far
   // more than 1000 bytes of records.
@@ -371,7 +319,7 @@ TEST(Segments, RecordsWaitingForTheirTurnStayUnderTheCap) {
     RunStats stats;
     stats.LogFileSize = log.Size();
     testing::RecordingHost host;
-    ObservedFile file;
+    testing::MemoryFile file;
     ReadLog(log, LogTypeSelection::Autodetect, Plan(kFramesKeepStuffing), &file, stats, host,
             workers, Tiny(5000, 1000));
     EXPECT_EQ(FirstDifference(one_pass.exported, file.Contents()), "") << workers;
@@ -383,7 +331,7 @@ TEST(Segments, FirstSegmentWritesAsItGoes) {
   // Zeros have no resume point: one segment, the first, for the whole log. Its records
   // reach the file while the log is still being read, long before they fill the cap.
   MemoryLog zeros(std::string(std::size_t{3} << 20, '\0'));
-  ObservedFile file;
+  testing::MemoryFile file;
   std::size_t appended_before_last_read = 0;
   zeros.before_read = [&](int read, std::int64_t, std::string&) {
     if (read == 1500) appended_before_last_read = file.appended;
@@ -395,6 +343,29 @@ TEST(Segments, FirstSegmentWritesAsItGoes) {
           Tiny(100, std::size_t{32} << 20));
   EXPECT_GT(appended_before_last_read, 0u);
   EXPECT_EQ(file.Contents(), zeros.content);
+}
+
+TEST(Segments, WriteFailureStopsTheRunWithWholeRecords) {
+  const std::string soup = ByteSoup(8, 60000);
+  MemoryLog whole(soup);
+  const Outcome complete = Read(whole, Plan(kFramesKeepStuffing), 0, Tiny(1));
+  for (unsigned workers : {1u, 3u, 8u}) {
+    for (std::size_t room : {std::size_t{0}, std::size_t{5000}, complete.exported.size() / 2}) {
+      MemoryLog log(soup);
+      RunStats stats;
+      stats.LogFileSize = log.Size();
+      testing::RecordingHost host;
+      testing::MemoryFile file;
+      file.room = room;
+      EXPECT_THROW(ReadLog(log, LogTypeSelection::Autodetect, Plan(kFramesKeepStuffing), &file,
+                           stats, host, workers, Tiny(300, 2000)),
+                   FileError);
+      const std::string& written = file.Contents();
+      EXPECT_LE(written.size(), room);
+      EXPECT_EQ(complete.exported.compare(0, written.size(), written), 0) << workers << " " << room;
+      EXPECT_EQ(complete.exported.compare(written.size(), 4, "[FE "), 0) << workers << " " << room;
+    }
+  }
 }
 
 // Offsets, shares and sizes taken at opening close to the largest 64-bit offset: no

@@ -142,6 +142,7 @@ class SegmentedReader {
   void Read();
   void Distribute(std::int64_t offset, std::size_t size, ResumePointScanner& resume_points);
   void BeginSegment(std::int64_t at, ChunkSlot* slot);
+  void MakeWork();
   template <class Ready>
   void AwaitAsReader(std::unique_lock<std::mutex>& lock, Ready ready);
   void MoveGauge(std::unique_lock<std::mutex>& lock);
@@ -165,14 +166,17 @@ class SegmentedReader {
   LogStart& start_;
   const SegmentSizes sizes_;
   const std::int64_t chunk_;
+  const AssemblyPlan& plan_;
+  OutputBuffer* output_;
   RunStats& stats_;
   ProgressRule& progress_;
   const std::int64_t in_flight_;  // segments begun and not yet handed over, at most
 
   std::vector<ByteBuffer> chunk_memory_;
   std::vector<ChunkSlot> slots_;
-  std::vector<std::unique_ptr<SegmentWork>> works_;
+  std::vector<std::unique_ptr<SegmentWork>> works_;  // made by the reading thread
   std::vector<SegmentWork*> spare_works_;
+  bool works_complete_ = false;                     // no more are to be made
   std::vector<Segment> segments_;                   // segment k at k mod in_flight_
   std::vector<std::vector<std::uint8_t>> decoded_;  // per worker, in a text log
   std::vector<std::thread> threads_;
@@ -207,6 +211,8 @@ SegmentedReader::SegmentedReader(LogReader& log, LogStart& start, unsigned worke
       start_(start),
       sizes_(sizes),
       chunk_(static_cast<std::int64_t>(sizes.chunk)),
+      plan_(plan),
+      output_(output),
       stats_(stats),
       progress_(progress),
       in_flight_(2 * std::int64_t{workers}) {
@@ -219,10 +225,11 @@ SegmentedReader::SegmentedReader(LogReader& log, LogStart& start, unsigned worke
   for (std::size_t i = 1; i < slots_.size(); ++i) {
     slots_[i].bytes = chunk_memory_.emplace_back(sizes.chunk).data();
   }
-  for (std::int64_t i = 0; i < in_flight_; ++i) {
-    works_.push_back(std::make_unique<SegmentWork>(plan, *this, output, sizes.record_cap));
-  }
-  for (auto& work : works_) spare_works_.push_back(work.get());
+  // One work to begin with; more as segments come, while there is memory for them.
+  works_.reserve(static_cast<std::size_t>(in_flight_));
+  spare_works_.reserve(static_cast<std::size_t>(in_flight_));
+  works_.push_back(std::make_unique<SegmentWork>(plan, *this, output, sizes.record_cap));
+  spare_works_.push_back(works_.back().get());
   segments_.resize(static_cast<std::size_t>(in_flight_));
   decoded_.resize(workers);
   if (start.text) {
@@ -326,12 +333,30 @@ void SegmentedReader::BeginSegment(std::int64_t at, ChunkSlot* slot) {
   Ring(begun_ - 1).end = at;
   decided_to_ = at;
   work_changed_.notify_all();
-  AwaitAsReader(lock, [&] { return begun_ - first_ < in_flight_; });
+  if (spare_works_.empty() && !works_complete_) {
+    lock.unlock();
+    MakeWork();
+    lock.lock();
+  }
+  // Without a work to spare, the next to be handed over gives one back.
+  AwaitAsReader(lock, [&] { return begun_ - first_ < in_flight_ && !spare_works_.empty(); });
   Ring(begun_) = Segment{begun_, at, kOpenEnd, false, false, 0, spare_works_.back()};
   spare_works_.pop_back();
   if (slot) ++slot->users;
   ++begun_;
   work_changed_.notify_all();
+}
+
+void SegmentedReader::MakeWork() {
+  try {
+    works_.push_back(std::make_unique<SegmentWork>(plan_, *this, output_, sizes_.record_cap));
+  } catch (const std::bad_alloc&) {
+    works_complete_ = true;  // go on with those there are
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  spare_works_.push_back(works_.back().get());
+  works_complete_ = works_.size() == static_cast<std::size_t>(in_flight_);
 }
 
 template <class Ready>

@@ -1,9 +1,11 @@
-#include "memory_log.h"
+#include "reading_support.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/report.h"
+#include "run/log_reading.h"
+#include "test_support.h"
 #include "util/regional.h"
 
 namespace corvanel::testing {
@@ -26,6 +28,27 @@ std::size_t MemoryLog::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::si
   std::memcpy(buffer, content.data() + std::min(offset, size), n);
   tape.append(content, static_cast<std::size_t>(std::min(offset, size)), n);
   return n;
+}
+
+void MemoryFile::Append(std::string_view records) {
+  largest_append = std::max(largest_append, records.size());
+  appended += records.size();
+  Write(records);
+}
+
+const std::string& MemoryFile::Contents() {
+  if (contents_.size() + used_ <= room) MakeRoom(0);
+  return contents_;
+}
+
+void MemoryFile::MakeRoom(std::size_t count) {
+  if (contents_.size() + used_ > room) {
+    used_ = 0;
+    throw FileError("No space left on device");
+  }
+  contents_.append(Begin(), used_);
+  used_ = 0;
+  if (count > storage_.size()) storage_.resize(count);
 }
 
 std::string FirstDifference(std::string_view expected, std::string_view actual) {
@@ -57,6 +80,45 @@ std::string ReportText(const RunStats& stats) {
   } lines;
   AppendReport(stats, "log", RegionalSettings::Classic(), lines);
   return lines.text;
+}
+
+ReadOutcome ReadWith(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan,
+                     unsigned workers, const SegmentSizes& sizes) {
+  ReadOutcome outcome;
+  outcome.stats->LogFileSize = log.Size();
+  RecordingHost host;
+  MemoryFile file;
+  try {
+    ReadLog(log, type, plan, plan.Mode == ExportMode::kAnalysis ? nullptr : &file, *outcome.stats,
+            host, workers, sizes);
+  } catch (const FileError& error) {
+    outcome.failure = error.what();
+  }
+  outcome.exported = file.Contents();
+  outcome.gauge = host.gauge;
+  return outcome;
+}
+
+std::string Difference(const ReadOutcome& expected, const ReadOutcome& actual) {
+  std::string difference;
+  if (actual.failure != expected.failure) {
+    difference += "failure '" + actual.failure + "' instead of '" + expected.failure + "'\n";
+  }
+  if (!(*actual.stats == *expected.stats)) {
+    const std::string report =
+        FirstDifference(ReportText(*expected.stats), ReportText(*actual.stats));
+    difference += report.empty() ? "figures differ\n" : "report: " + report + "\n";
+  }
+  const std::string exported = FirstDifference(expected.exported, actual.exported);
+  if (!exported.empty()) difference += "export file: " + exported + "\n";
+  if (actual.gauge != expected.gauge) {
+    auto moves = [](const std::vector<int>& gauge) {
+      return std::to_string(gauge.size()) + " moves" +
+             (gauge.empty() ? "" : ", the last to " + std::to_string(gauge.back()));
+    };
+    difference += "gauge: " + moves(actual.gauge) + " instead of " + moves(expected.gauge) + "\n";
+  }
+  return difference;
 }
 
 }  // namespace corvanel::testing
