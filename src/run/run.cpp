@@ -48,8 +48,9 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
     {
       std::unique_ptr<LogReader> log = files.OpenLog(inputs.LogPath);
       stats->LogFileSize = log->Size();
-      ReadLog(*log, inputs.LogType, ProcessorCount(), AssemblyPlan{inputs.Mode, inputs.Export},
-              export_file.get(), *stats, host);
+      const AssemblyPlan plan{inputs.Mode, inputs.Export};
+      ReadLog(*log, inputs.LogType, plan, export_file.get(), *stats, host, SegmentWorkerCount(),
+              SegmentSizes::For(plan));
     }
     host.SetGauge(ProgressRule::kEnd);
     // Taken out first, so that a failure to close does not close it again below.
