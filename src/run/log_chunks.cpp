@@ -34,4 +34,18 @@ Chunk ReadChunk(LogReader& log, std::int64_t offset, std::size_t capacity, std::
   return chunk;
 }
 
+void ByteFeeder::FeedWithPlaces(const std::uint8_t* bytes, std::size_t count) {
+  if (decoded_.empty()) {
+    places_->SetBinary(bytes, fed_);
+    assembler_.AssembleBlock(bytes, count);
+  } else {
+    const std::size_t produced =
+        decoder_.DecodeBlock(bytes, count, decoded_.data(), fed_, offsets_.data());
+    places_->SetText(bytes, count, fed_, decoded_.data(), offsets_.data());
+    assembler_.AssembleBlock(decoded_.data(), produced);
+    places_->EndText();
+  }
+  fed_ += static_cast<std::int64_t>(count);
+}
+
 }  // namespace corvanel

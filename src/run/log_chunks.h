@@ -12,6 +12,7 @@
 #include "engine/frame_assembler.h"
 #include "engine/log_decoding.h"
 #include "io/file_system.h"
+#include "run/block_places.h"
 
 namespace corvanel {
 
@@ -37,12 +38,23 @@ class ByteFeeder {
       : decoded_(decoded), assembler_(assembler) {}
 
   void Feed(const std::uint8_t* bytes, std::size_t count) {
+    if (places_ != nullptr) [[unlikely]] {
+      FeedWithPlaces(bytes, count);
+      return;
+    }
     if (decoded_.empty()) {
       assembler_.AssembleBlock(bytes, count);
     } else {
       assembler_.AssembleBlock(decoded_.data(),
                                decoder_.DecodeBlock(bytes, count, decoded_.data()));
     }
+  }
+
+  // From the start of the log on, tells `places` where each byte fed is, for the listing
+  // of problems.
+  void TrackPlaces(BlockPlaces& places) {
+    places_ = &places;
+    offsets_.resize(decoded_.size());
   }
 
   // Takes the state that a resume point leaves (see ResumePointScanner).
@@ -52,9 +64,14 @@ class ByteFeeder {
   }
 
  private:
+  void FeedWithPlaces(const std::uint8_t* bytes, std::size_t count);
+
   TextDecoder decoder_;
   std::vector<std::uint8_t>& decoded_;
   FrameAssembler& assembler_;
+  BlockPlaces* places_ = nullptr;
+  std::vector<std::int64_t> offsets_;  // of the decoded bytes, while places are tracked
+  std::int64_t fed_ = 0;               // bytes fed so far, while places are tracked
 };
 
 }  // namespace corvanel

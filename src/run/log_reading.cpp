@@ -20,6 +20,11 @@ void ReadInOnePass(LogReader& log, LogStart& start, const AssemblyPlan& plan, Ou
   Assembly assembly(plan, output);
   std::vector<std::uint8_t> decoded(start.text ? start.bytes.size() : 0);
   ByteFeeder feeder(decoded, assembly.Assembler());
+  BlockPlaces places;
+  if (plan.Problems) {
+    feeder.TrackPlaces(places);
+    assembly.Assembler().ListProblems(plan.Problems, &places);
+  }
   struct AddFiguresAtEnd {
     RunStats& total;
     Assembly& assembly;
@@ -27,7 +32,8 @@ void ReadInOnePass(LogReader& log, LogStart& start, const AssemblyPlan& plan, Ou
   } add_figures_at_end{stats, assembly};
   std::uint8_t* const buffer = start.bytes.data();
   Chunk chunk = start.chunk;
-  for (std::int64_t offset = 0;;) {
+  std::int64_t offset = 0;
+  for (;;) {
     for (std::size_t done = 0; done < chunk.size;) {
       const auto run = static_cast<std::size_t>(
           std::min<std::int64_t>(progress.Advance(), static_cast<std::int64_t>(chunk.size - done)));
@@ -36,11 +42,11 @@ void ReadInOnePass(LogReader& log, LogStart& start, const AssemblyPlan& plan, Ou
       done += run;
     }
     if (chunk.failure) throw FileError(*chunk.failure);
-    if (chunk.size < start.bytes.size()) break;
     offset += static_cast<std::int64_t>(chunk.size);
+    if (chunk.size < start.bytes.size()) break;
     chunk = ReadChunk(log, offset, start.bytes.size(), buffer);
   }
-  assembly.Assembler().Finish();
+  assembly.Assembler().Finish(offset);
 }
 
 }  // namespace
@@ -66,7 +72,7 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
       start.bytes.data(), std::min(start.chunk.size, kDetectionBlockSize), stats.LogIsBinary);
   start.text = !stats.LogIsBinary;
 
-  if (workers > 0 && stats.LogFileSize >= sizes.split_threshold &&
+  if (workers > 0 && stats.LogFileSize >= sizes.split_threshold && !plan.Problems &&
       ReadInSegments(log, start, workers, sizes, plan, output, stats, progress)) {
     return;
   }

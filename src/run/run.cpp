@@ -18,19 +18,22 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host) {
   ProcessUECP(inputs, host, PosixFileSystem(), RegionalSettings::FromEnvironment());
 }
 
-void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
-                 const RegionalSettings& regional) {
+std::optional<std::time_t> StartRun(const std::string& log_path, RunHost& host, FileSystem& files) {
   host.SetGauge(0);
   host.RepaintWindow();
-  if (inputs.LogPath.empty()) {
+  if (log_path.empty()) {
     host.ShowError(messages::kNoLogFileOpened);
-    return;
+    return std::nullopt;
   }
-  const std::optional<std::time_t> log_date = files.RegularFileTime(inputs.LogPath);
-  if (!log_date) {
-    host.ShowError(messages::kLogFileNotExists);
-    return;
-  }
+  const std::optional<std::time_t> log_date = files.RegularFileTime(log_path);
+  if (!log_date) host.ShowError(messages::kLogFileNotExists);
+  return log_date;
+}
+
+void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
+                 const RegionalSettings& regional) {
+  const std::optional<std::time_t> log_date = StartRun(inputs.LogPath, host, files);
+  if (!log_date) return;
   const bool exporting = inputs.Mode != kAnalysis;
   // Creating the export file would empty the log before it is read.
   if (exporting && files.SameFile(inputs.LogPath, inputs.ExportPath)) {

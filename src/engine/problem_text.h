@@ -1,0 +1,26 @@
+// Problems as text for people and as JSON for scripts: one line or one object each.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/problem.h"
+
+namespace corvanel {
+
+// What a problem is about, in words, with its evidence: the frame's bytes, the received
+// and computed CRC, the indicated and real field length, the element code, the byte
+// after a bad escape, the number of bytes outside frames.
+std::string ProblemMessage(const Problem& problem);
+
+// "LOG:LINE:COLUMN: kind: message" in a text log (so that editors can jump there),
+// "LOG: offset N (0xHEX): kind: message" in a binary log. `log` is the path as shown.
+std::string ProblemLine(const std::string& log, const Problem& problem);
+
+// {"kind", "offset", ("line", "column" in a text log), and the problem's own keys}.
+nlohmann::ordered_json ProblemJson(const Problem& problem);
+
+// The frame as held, as upper-case hex pairs, with " FF" when a stop byte closed it.
+std::string FrameText(const Problem& problem);
+
+}  // namespace corvanel
