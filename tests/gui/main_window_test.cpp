@@ -409,20 +409,21 @@ void MainWindowTest::gaugeFillsItsShare_data() {
 }
 
 void MainWindowTest::gaugeFillsItsShare() {
-  // The gauge draws itself: filled in the highlight colour from the left edge to its share
-  // of the width, the window's base colour after it. Looked at along the top row inside
-  // the frame, clear of the percentage in the middle.
+  // The gauge draws itself without a border: filled in the highlight colour from the left
+  // edge to its share of the width, the button-face colour after it. Looked at along its
+  // top and bottom rows, clear of the percentage in the middle.
   QFETCH(int, value);
   form->Gauge1->setValue(value);
   const QImage image = form->Gauge1->grab().toImage();
-  const int inside = image.width() - 2;
-  const int edge = 1 + inside * value / 100;
+  const int edge = image.width() * value / 100;
   const QColor filled = form->Gauge1->palette().color(QPalette::Highlight);
-  const QColor empty = form->Gauge1->palette().color(QPalette::Base);
-  for (int x = 2; x < image.width() - 2; ++x) {
-    if (std::abs(x - edge) <= 1) continue;
-    const QColor expected = x < edge ? filled : empty;
-    QCOMPARE(image.pixelColor(x, 2).rgb(), expected.rgb());
+  const QColor face = form->Gauge1->palette().color(QPalette::Button);
+  for (const int y : {0, image.height() - 1}) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (std::abs(x - edge) <= 1 && value > 0 && value < 100) continue;
+      const QColor expected = x < edge ? filled : face;
+      QCOMPARE(image.pixelColor(x, y).rgb(), expected.rgb());
+    }
   }
   QCOMPARE(form->Gauge1->text(), QString::number(value) + QLatin1Char('%'));
 }
