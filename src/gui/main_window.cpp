@@ -87,18 +87,22 @@ void TForm1::CreateControls() {
   MakeBold(Label1);
   file_row->addWidget(Label1, 1);
 
-  Panel1 = MakeNamed<QLabel>(GroupBox1, "Panel1");
-  Panel1->setText(QStringLiteral(" Type"));
-  Panel1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // The selector's caption at its left; the layout gives the caption the room its font
+  // needs.
+  Panel1 = MakeNamed<QWidget>(GroupBox1, "Panel1");
+  Panel1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  auto* panel_row = new QHBoxLayout(Panel1);
+  panel_row->setContentsMargins(0, 0, 0, 0);
+  auto* caption = MakeNamed<QLabel>(Panel1, "Panel1Caption");
+  caption->setText(QStringLiteral(" Type"));
+  panel_row->addWidget(caption);
   CBFTYP = MakeNamed<QComboBox>(Panel1, "CBFTYP");
   CBFTYP->addItems(
       {QStringLiteral("Autodetect"), QStringLiteral("Text"), QStringLiteral("Binary")});
   CBFTYP->setCurrentIndex(0);
   CBFTYP->setFocusPolicy(Qt::ClickFocus);
-  const int selector_height = CBFTYP->sizeHint().height();
-  const int selector_width = std::max(81, CBFTYP->sizeHint().width());
-  CBFTYP->setGeometry(34, 0, selector_width, selector_height);
-  Panel1->setFixedSize(34 + selector_width + 5, selector_height);
+  CBFTYP->setMinimumWidth(81);
+  panel_row->addWidget(CBFTYP);
   file_row->addWidget(Panel1);
   column->addWidget(GroupBox1);
 

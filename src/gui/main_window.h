@@ -58,7 +58,7 @@ class TForm1 : public QMainWindow, public RunHost {
 
   QGroupBox* GroupBox1;
   QLabel* Label1;
-  QLabel* Panel1;
+  QWidget* Panel1;  // holds the log type selector and its caption
   QComboBox* CBFTYP;
   QGroupBox* GroupBox2;
   Gauge* Gauge1;

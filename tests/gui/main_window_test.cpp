@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,6 +53,8 @@ class MainWindowTest : public QObject {
   void cleanup();
 
   void startsEmptyWithItsMenu();
+  void typeCaptionClearOfSelector_data();
+  void typeCaptionClearOfSelector();
   void startWithoutUsableLog_data();
   void startWithoutUsableLog();
   void startTwiceAppendsTwoEqualReports();
@@ -149,6 +152,26 @@ void MainWindowTest::startsEmptyWithItsMenu() {
   QCOMPARE(menu, QStringList({"File:", "Open UECP Log File...", "-", "Export...", "-",
                               "Save Report...", "-", "Exit", "Edit:", "Copy All", "Clear All",
                               "Analysis:", "Start!", "Help:", "Documentation", "-", "About..."}));
+}
+
+void MainWindowTest::typeCaptionClearOfSelector_data() {
+  QTest::addColumn<int>("points");
+  for (const int points : {8, 11, 12, 16}) QTest::addRow("%d pt", points) << points;
+}
+
+void MainWindowTest::typeCaptionClearOfSelector() {
+  // The caption " Type" stands whole at the panel's left, before the selector, whatever
+  // the font.
+  QFETCH(int, points);
+  QFont font = form->font();
+  font.setPointSize(points);
+  form->setFont(font);
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  const int caption = form->Panel1->fontMetrics().horizontalAdvance(QStringLiteral(" Type"));
+  QVERIFY2(caption <= form->CBFTYP->x(), qPrintable(QString::number(form->CBFTYP->x())));
+  QVERIFY(form->CBFTYP->width() >= form->CBFTYP->sizeHint().width());
+  QVERIFY(form->Panel1->geometry().right() <= form->GroupBox1->contentsRect().right());
 }
 
 void MainWindowTest::startWithoutUsableLog_data() {
