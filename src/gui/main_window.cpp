@@ -25,6 +25,7 @@
 #include "gui/export_dialog.h"
 #include "gui/menu_icons.h"
 #include "gui/named_widget.h"
+#include "gui/path_label.h"
 #include "gui/report_pane.h"
 #include "gui/user_dialogs.h"
 
@@ -80,9 +81,8 @@ void TForm1::CreateControls() {
   GroupBox1->setTitle(QStringLiteral("Actual UECP Log File"));
   GroupBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* file_row = new QHBoxLayout(GroupBox1);
-  Label1 = MakeNamed<QLabel>(GroupBox1, "Label1");
-  Label1->setTextFormat(Qt::PlainText);
-  // A long path must not widen the window.
+  Label1 = MakeNamed<PathLabel>(GroupBox1, "Label1");
+  // A long path must not widen the window; it is elided instead.
   Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   MakeBold(Label1);
   file_row->addWidget(Label1, 1);

@@ -18,11 +18,11 @@ class QAction;
 class QComboBox;
 class QFileDialog;
 class QGroupBox;
-class QLabel;
 class QMenu;
 
 namespace corvanel::gui {
 
+class PathLabel;
 class ReportPane;
 class TDEXP;
 class UserDialogs;
@@ -57,8 +57,8 @@ class TForm1 : public QMainWindow, public RunHost {
   void AppendReportLine(const std::string& line) override;
 
   QGroupBox* GroupBox1;
-  QLabel* Label1;
-  QWidget* Panel1;  // holds the log type selector and its caption
+  PathLabel* Label1;  // the current log file
+  QWidget* Panel1;    // holds the log type selector and its caption
   QComboBox* CBFTYP;
   QGroupBox* GroupBox2;
   Gauge* Gauge1;

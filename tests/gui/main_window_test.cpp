@@ -22,6 +22,7 @@
 
 #include "gui/export_dialog.h"
 #include "gui/main_window.h"
+#include "gui/path_label.h"
 #include "gui/report_pane.h"
 #include "scripted_dialogs.h"
 #include "uecp_fixture.h"
@@ -78,6 +79,8 @@ class MainWindowTest : public QObject {
   void gaugeFillsItsShare();
   void droppedFilesOpenInOrder();
   void longDroppedPathArrivesWhole();
+  void labelKeepsFileNameInView_data();
+  void labelKeepsFileNameInView();
   void copyAllCopiesPaneText();
   void paneSelectsCopiesAndScrolls();
   void documentationOpensGuideInProgramFolder();
@@ -477,6 +480,39 @@ void MainWindowTest::longDroppedPathArrivesWhole() {
   form->Start1->trigger();
   QVERIFY(dialogs->messages.isEmpty());
   QVERIFY(PaneText().contains(QStringLiteral("*** Results for file ") + log + " ***"));
+}
+
+void MainWindowTest::labelKeepsFileNameInView_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("begins");  // the shown text's start and end
+  QTest::addColumn<QString>("ends");
+  const QString ellipsis(QChar(0x2026));
+  const QString name = QStringLiteral("encoder-traffic.bin");
+  const QString folders = QStringLiteral("/srv/captures").repeated(30);
+  const QString longName = QStringLiteral("monday-").repeated(40) + QStringLiteral("end.bin");
+  QTest::newRow("fits") << "/srv/captures/" + name << "/srv/captures/" + name
+                        << "/srv/captures/" + name;
+  QTest::newRow("long folders") << folders + '/' + name << "/srv/" << '/' + name;
+  QTest::newRow("long file name") << "/srv/" + longName << ellipsis << "monday-end.bin";
+}
+
+void MainWindowTest::labelKeepsFileNameInView() {
+  // A path wider than the label loses folders in its middle, not the file name at its
+  // end; the tooltip and the text that a run reads hold it whole.
+  QFETCH(QString, path);
+  QFETCH(QString, begins);
+  QFETCH(QString, ends);
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  form->OpenFile(path);
+  const QString shown = form->Label1->ShownText();
+  QVERIFY2(shown.startsWith(begins) && shown.endsWith(ends), qPrintable(shown));
+  const bool fits = form->Label1->fontMetrics().horizontalAdvance(path) <= form->Label1->width();
+  QCOMPARE(shown == path, fits);
+  QCOMPARE(shown.contains(QChar(0x2026)), !fits);
+  QVERIFY(form->Label1->fontMetrics().horizontalAdvance(shown) <= form->Label1->width());
+  QCOMPARE(form->Label1->toolTip(), path);
+  QCOMPARE(form->Label1->text(), path);
 }
 
 void MainWindowTest::copyAllCopiesPaneText() {
