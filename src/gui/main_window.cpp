@@ -23,6 +23,7 @@
 #include "engine/run.h"
 #include "gui/application_info.h"
 #include "gui/export_dialog.h"
+#include "gui/file_dialog.h"
 #include "gui/menu_icons.h"
 #include "gui/named_widget.h"
 #include "gui/path_label.h"
@@ -48,6 +49,13 @@ void MakeBold(QWidget* widget) {
   QFont font = widget->font();
   font.setBold(true);
   widget->setFont(font);
+}
+
+// Refuses the log file itself in the save dialog: writing it would destroy what is read.
+FileDialog::Check NotTheLogFile(const QString& log, const char* refusal) {
+  return [log = Local(log), refusal](const QString& path) {
+    return PosixFileSystem().SameFile(log, Local(path)) ? QString::fromLatin1(refusal) : QString();
+  };
 }
 
 bool HasLocalFile(const QMimeData* data) {
@@ -138,13 +146,15 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateDialogs() {
-  OpenDialog1 = MakeNamed<QFileDialog>(this, "OpenDialog1");
+  OpenDialog1 = new FileDialog(this, dialogs_);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   // The typed name need not exist: the run tells the user.
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
   OpenDialog1->setNameFilter(QStringLiteral("UECP Log File (*)"));
 
-  SaveDialog1 = MakeNamed<QFileDialog>(this, "SaveDialog1");
+  SaveDialog1 = new FileDialog(this, dialogs_);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   SaveDialog1->setNameFilter(QStringLiteral("Plain text file (*.txt)"));
@@ -228,6 +238,7 @@ void TForm1::ExportUECPFrames1Click() {
     return;
   }
   if (dialogs_.RunModal(*DEXP) != QDialog::Accepted) return;
+  SaveDialog1->SetCheck(NotTheLogFile(Label1->text(), messages::kExportIsLogFile));
   SaveDialog1->selectFile(QString());
   const QString path = dialogs_.RunFileDialog(*SaveDialog1);
   if (path.isEmpty()) return;
@@ -239,6 +250,7 @@ void TForm1::SaveReport1Click() {
     ShowErrorBox(QString::fromLatin1(kNoDataToSave));
     return;
   }
+  SaveDialog1->SetCheck(NotTheLogFile(Label1->text(), messages::kReportIsLogFile));
   SaveDialog1->selectFile(QString());
   const QString path = dialogs_.RunFileDialog(*SaveDialog1);
   if (path.isEmpty()) return;

@@ -16,12 +16,12 @@
 
 class QAction;
 class QComboBox;
-class QFileDialog;
 class QGroupBox;
 class QMenu;
 
 namespace corvanel::gui {
 
+class FileDialog;
 class PathLabel;
 class ReportPane;
 class TDEXP;
@@ -64,8 +64,8 @@ class TForm1 : public QMainWindow, public RunHost {
   Gauge* Gauge1;
   QGroupBox* GroupBox3;
   ReportPane* Memo1;
-  QFileDialog* OpenDialog1;
-  QFileDialog* SaveDialog1;
+  FileDialog* OpenDialog1;
+  FileDialog* SaveDialog1;
   // Folder of the program's executable, with a trailing '/'.
   QString ProgramFolder;
 

@@ -12,11 +12,20 @@ namespace corvanel::gui {
 
 void QtUserDialogs::ShowMessage(QWidget* parent, MessageIcon icon, const QString& title,
                                 const QString& text) {
-  QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
-                  title, text, QMessageBox::Ok, parent);
+  const QMessageBox::Icon shown = icon == MessageIcon::Error     ? QMessageBox::Critical
+                                  : icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                                 : QMessageBox::Information;
+  QMessageBox box(shown, title, text, QMessageBox::Ok, parent);
   // Paths and engine texts are shown as they are, never as markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();
+}
+
+bool QtUserDialogs::AskYesNo(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec() == QMessageBox::Yes;
 }
 
 QString QtUserDialogs::RunFileDialog(QFileDialog& dialog) {

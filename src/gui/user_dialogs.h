@@ -12,7 +12,7 @@ class QWidget;
 
 namespace corvanel::gui {
 
-enum class MessageIcon { Error, Information };
+enum class MessageIcon { Error, Warning, Information };
 
 class UserDialogs {
  public:
@@ -21,6 +21,8 @@ class UserDialogs {
   // A modal box with one OK button.
   virtual void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title,
                            const QString& text) = 0;
+  // A modal question with the buttons Yes and No (the default); true for Yes.
+  virtual bool AskYesNo(QWidget* parent, const QString& title, const QString& text) = 0;
   // Shows a file dialog modally; the chosen path, or an empty string when cancelled.
   virtual QString RunFileDialog(QFileDialog& dialog) = 0;
   // Shows a dialog modally and returns its result (QDialog::Accepted or Rejected).
@@ -34,6 +36,7 @@ class QtUserDialogs final : public UserDialogs {
  public:
   void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title,
                    const QString& text) override;
+  bool AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
   QString RunFileDialog(QFileDialog& dialog) override;
   int RunModal(QDialog& dialog) override;
   void OpenDocument(const QUrl& url) override;

@@ -71,7 +71,10 @@ class MainWindowTest : public QObject {
   void exportWritesWhatEngineWrites_data();
   void exportWritesWhatEngineWrites();
   void exportKeepsCancelledOptions();
+  void exportOntoLogFileTouchesNothing_data();
   void exportOntoLogFileTouchesNothing();
+  void saveDialogRefusesBeforeReplacing_data();
+  void saveDialogRefusesBeforeReplacing();
   void exportOfDeletedLog();
   void gaugeFollowsProgress_data();
   void gaugeFollowsProgress();
@@ -377,16 +380,86 @@ void MainWindowTest::exportKeepsCancelledOptions() {
   QVERIFY(!dexp->CBEID->isEnabled());
 }
 
+void MainWindowTest::exportOntoLogFileTouchesNothing_data() {
+  QTest::addColumn<bool>("typed");
+  QTest::newRow("typed into the save dialog") << true;
+  QTest::newRow("chosen past the dialog's check") << false;
+}
+
 void MainWindowTest::exportOntoLogFileTouchesNothing() {
+  // The save dialog refuses the log before it asks whether to replace it; the run refuses
+  // it too, should it get there.
+  QFETCH(bool, typed);
   const QString log = LogWithFrames("log.bin", 2);
   const QByteArray content = ReadFile(log);
   form->OpenFile(log);
   dialogs->setNextAnswer(QDialog::Accepted);
-  dialogs->setNextFileName(log);
+  dialogs->setNextReply(true);
+  if (typed) {
+    dialogs->typeNextFileName(log);
+  } else {
+    dialogs->setNextFileName(log);
+  }
   form->ExportUECPFrames1->trigger();
   QCOMPARE(dialogs->messageTexts(), QStringList({"The export file cannot be the log file."}));
+  QCOMPARE(dialogs->questions, QStringList());
   QCOMPARE(ReadFile(log), content);
   QCOMPARE(PaneText(), QString());
+}
+
+void MainWindowTest::saveDialogRefusesBeforeReplacing_data() {
+  QTest::addColumn<bool>("exporting");   // Export, else Save Report
+  QTest::addColumn<QString>("typed");    // relative to the temporary folder; "log.bin" is the log
+  QTest::addColumn<bool>("replace");     // the answer to a question to replace a file
+  QTest::addColumn<QString>("message");  // "%1" is the temporary folder
+  QTest::addColumn<bool>("asked");       // whether the replace question came
+  QTest::addColumn<bool>("written");
+  const QString missing = QStringLiteral(
+      "%1/no-such-folder\nThe folder does not exist.\nPlease check the folder name and try again.");
+  QTest::newRow("export onto the log")
+      << true << "log.bin" << true << "The export file cannot be the log file." << false << false;
+  QTest::newRow("report onto the log")
+      << false << "log.bin" << true << "The report file cannot be the log file." << false << false;
+  QTest::newRow("export into a missing folder")
+      << true << "no-such-folder/out.txt" << true << missing << false << false;
+  QTest::newRow("report into a missing folder")
+      << false << "no-such-folder/out.txt" << true << missing << false << false;
+  QTest::newRow("export replacing a file") << true << "old.txt" << true << "" << true << true;
+  QTest::newRow("report keeping a file") << false << "old.txt" << false << "" << true << false;
+  QTest::newRow("report into a new file") << false << "new" << false << "" << false << true;
+}
+
+void MainWindowTest::saveDialogRefusesBeforeReplacing() {
+  QFETCH(bool, exporting);
+  QFETCH(QString, typed);
+  QFETCH(bool, replace);
+  QFETCH(QString, message);
+  QFETCH(bool, asked);
+  QFETCH(bool, written);
+  const QString log = LogWithFrames("log.bin", 2);
+  const QByteArray logContent = ReadFile(log);
+  WriteFile(dir->filePath("old.txt"), "old");
+  form->OpenFile(log);
+  form->Start1->trigger();
+  const QString pane = PaneText();
+  const QString target = dir->filePath(typed);
+  const QByteArray before = ReadFile(target);
+  dialogs->setNextAnswer(QDialog::Accepted);
+  dialogs->typeNextFileName(target);
+  dialogs->setNextReply(replace);
+  (exporting ? form->ExportUECPFrames1 : form->SaveReport1)->trigger();
+
+  const QStringList messages =
+      message.isEmpty() ? QStringList() : QStringList({message.arg(dir->path())});
+  QCOMPARE(dialogs->messageTexts(), messages);
+  const QString question =
+      QFileInfo(target).fileName() + QStringLiteral(" already exists.\nDo you want to replace it?");
+  QCOMPARE(dialogs->questions, asked ? QStringList({question}) : QStringList());
+  // A name without an extension gets .txt.
+  const QString saved = QFileInfo(target).suffix().isEmpty() ? target + ".txt" : target;
+  QCOMPARE(ReadFile(saved) != before, written);
+  QCOMPARE(ReadFile(log), logContent);
+  QCOMPARE(PaneText(), pane);
 }
 
 void MainWindowTest::exportOfDeletedLog() {
