@@ -29,6 +29,7 @@
 #include "gui/path_label.h"
 #include "gui/report_pane.h"
 #include "gui/user_dialogs.h"
+#include "gui/user_guide_window.h"
 
 namespace corvanel::gui {
 
@@ -284,7 +285,16 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Documentation1Click() {
-  dialogs_.OpenDocument(QUrl::fromLocalFile(ProgramFolder + QLatin1String(kDocumentationFile)));
+  dialogs_.OpenDocument(this,
+                        QUrl::fromLocalFile(ProgramFolder + QLatin1String(kDocumentationFile)),
+                        [this] { ShowUserGuide(); });
+}
+
+void TForm1::ShowUserGuide() {
+  if (!UserGuide) UserGuide = new UserGuideWindow(this);
+  UserGuide->show();
+  UserGuide->raise();
+  UserGuide->activateWindow();
 }
 
 void TForm1::About1Click() {

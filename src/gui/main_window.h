@@ -26,6 +26,7 @@ class PathLabel;
 class ReportPane;
 class TDEXP;
 class UserDialogs;
+class UserGuideWindow;
 
 class TForm1 : public QMainWindow, public RunHost {
   Q_OBJECT
@@ -68,6 +69,8 @@ class TForm1 : public QMainWindow, public RunHost {
   FileDialog* SaveDialog1;
   // Folder of the program's executable, with a trailing '/'.
   QString ProgramFolder;
+  // The user guide's window, once the desktop could not open the PDF.
+  UserGuideWindow* UserGuide = nullptr;
 
   QMenu* File1;
   QAction* OpenUECPBinaryFile1;
@@ -101,6 +104,8 @@ class TForm1 : public QMainWindow, public RunHost {
   // they are all in.
   void ProcessUECP(ExportMode mode, const QString& export_path = {});
   void ShowErrorBox(const QString& text);
+  // Shows the guide in the program's own window.
+  void ShowUserGuide();
 
   UserDialogs& dialogs_;
   TDEXP* DEXP = nullptr;

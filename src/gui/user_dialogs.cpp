@@ -1,9 +1,13 @@
 #include "gui/user_dialogs.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "gui/application_info.h"
@@ -38,9 +42,41 @@ int QtUserDialogs::RunModal(QDialog& dialog) {
   return dialog.exec();
 }
 
-void QtUserDialogs::OpenDocument(const QUrl& url) {
-  // A missing file or viewer is not reported.
-  QDesktopServices::openUrl(url);
+void QtUserDialogs::OpenDocument(QWidget* parent, const QUrl& url, std::function<void()> failed) {
+  if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+    failed();
+    return;
+  }
+  // xdg-open ends with a failure status when no program takes the document, which
+  // QDesktopServices, starting it detached, cannot tell.
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) {
+    if (!QDesktopServices::openUrl(url)) failed();
+    return;
+  }
+  auto* launcher = new QProcess(qApp);
+  // The viewer shares the program's output and no pipe, so it never waits for a reader.
+  launcher->setProcessChannelMode(QProcess::ForwardedChannels);
+  launcher->setStandardInputFile(QProcess::nullDevice());
+  QObject::connect(launcher, &QProcess::finished, parent,
+                   [launcher, failed](int status, QProcess::ExitStatus how) {
+                     if (how != QProcess::NormalExit || status != 0) failed();
+                     launcher->deleteLater();
+                   });
+  QObject::connect(launcher, &QProcess::errorOccurred, parent,
+                   [launcher, failed](QProcess::ProcessError error) {
+                     if (error != QProcess::FailedToStart) return;
+                     failed();
+                     launcher->deleteLater();
+                   });
+  // Some desktops' xdg-open waits until the viewer closes. The program does not wait for
+  // it at its end: the launcher goes, the viewer it started stays.
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, launcher, [launcher] {
+    launcher->disconnect();
+    launcher->kill();
+    launcher->waitForFinished();
+  });
+  launcher->start(opener, {url.isLocalFile() ? url.toLocalFile() : url.toString()});
 }
 
 QString GeneralErrorText(const QString& text) {

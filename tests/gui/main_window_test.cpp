@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 #include <memory>
 
@@ -24,6 +26,7 @@
 #include "gui/main_window.h"
 #include "gui/path_label.h"
 #include "gui/report_pane.h"
+#include "gui/user_guide_window.h"
 #include "scripted_dialogs.h"
 #include "uecp_fixture.h"
 
@@ -86,6 +89,7 @@ class MainWindowTest : public QObject {
   void labelKeepsFileNameInView();
   void copyAllCopiesPaneText();
   void paneSelectsCopiesAndScrolls();
+  void documentationOpensGuideInProgramFolder_data();
   void documentationOpensGuideInProgramFolder();
   void aboutShowsVersion();
   void largestReportFillsPaneLineForLine();
@@ -636,14 +640,34 @@ void MainWindowTest::paneSelectsCopiesAndScrolls() {
   QCOMPARE(bar->maximum(), 0);
 }
 
+void MainWindowTest::documentationOpensGuideInProgramFolder_data() {
+  QTest::addColumn<bool>("opens");  // whether the desktop has a program for the PDF
+  QTest::newRow("the desktop opens the PDF") << true;
+  QTest::newRow("the desktop cannot") << false;
+}
+
 void MainWindowTest::documentationOpensGuideInProgramFolder() {
+  // Without a program for the PDF the program shows the guide itself, the same text that
+  // the PDF is printed from.
+  QFETCH(bool, opens);
+  dialogs->documentsOpen = opens;
   QCOMPARE(form->ProgramFolder, QCoreApplication::applicationDirPath() + '/');
   QDir::setCurrent(dir->path());  // the program's folder does not follow the current folder
   form->Documentation1->trigger();
-  QCOMPARE(dialogs->openedDocuments,
-           QList<QUrl>({QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                            QStringLiteral("/corvanel.pdf"))}));
+  form->Documentation1->trigger();
+  const QUrl pdf =
+      QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/corvanel.pdf"));
+  QCOMPARE(dialogs->openedDocuments, QList<QUrl>({pdf, pdf}));
   QVERIFY(dialogs->messages.isEmpty());
+  const QList<UserGuideWindow*> guides = form->findChildren<UserGuideWindow*>();
+  QCOMPARE(guides.size(), opens ? 0 : 1);
+  if (opens) return;
+  QVERIFY(guides[0]->isVisible());
+  QVERIFY(guides[0]->isWindow());
+  QTextDocument source;
+  source.setMarkdown(QString::fromUtf8(ReadFile(QStringLiteral(CORVANEL_USER_GUIDE))));
+  QVERIFY(source.toPlainText().startsWith(QStringLiteral("Corvanel User Guide")));
+  QCOMPARE(guides[0]->Text->toPlainText(), source.toPlainText());
 }
 
 void MainWindowTest::aboutShowsVersion() {

@@ -49,6 +49,11 @@ int ScriptedDialogs::RunModal(QDialog& dialog) {
   return answer.result;
 }
 
+void ScriptedDialogs::OpenDocument(QWidget*, const QUrl& url, std::function<void()> failed) {
+  openedDocuments.append(url);
+  if (!documentsOpen) failed();
+}
+
 QStringList ScriptedDialogs::messageTexts() const {
   QStringList texts;
   for (const ShownMessage& message : messages) texts.append(message.text);

@@ -37,7 +37,8 @@ class ScriptedDialogs final : public UserDialogs {
   bool AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
   QString RunFileDialog(QFileDialog& dialog) override;
   int RunModal(QDialog& dialog) override;
-  void OpenDocument(const QUrl& url) override { openedDocuments.append(url); }
+  // Records the document; the desktop opens it unless documentsOpen is false.
+  void OpenDocument(QWidget* parent, const QUrl& url, std::function<void()> failed) override;
 
   // The texts of the recorded messages, in order.
   QStringList messageTexts() const;
@@ -46,6 +47,7 @@ class ScriptedDialogs final : public UserDialogs {
   QStringList questions;     // the texts of the questions asked, in order
   QStringList shownDialogs;  // objectName of every file or modal dialog, in order
   QList<QUrl> openedDocuments;
+  bool documentsOpen = true;
 
  private:
   struct Answer {
