@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -24,6 +26,7 @@
 #include "gui/application_info.h"
 #include "gui/export_dialog.h"
 #include "gui/file_dialog.h"
+#include "gui/live_run.h"
 #include "gui/menu_icons.h"
 #include "gui/named_widget.h"
 #include "gui/path_label.h"
@@ -327,6 +330,7 @@ void TForm1::AppendReportLine(const std::string& line) {
 }
 
 void TForm1::ProcessUECP(ExportMode mode, const QString& export_path) {
+  if (running_) return;
   RunInputs inputs;
   inputs.LogPath = Local(Label1->text());
   inputs.LogType = static_cast<LogTypeSelection>(CBFTYP->currentIndex());
@@ -334,12 +338,27 @@ void TForm1::ProcessUECP(ExportMode mode, const QString& export_path) {
   inputs.ExportPath = Local(export_path);
   if (DEXP) inputs.Export = DEXP->Settings();
   const int lines_before = Memo1->LineCount();
-  corvanel::ProcessUECP(inputs, *this);
+  running_ = true;
+  const auto end_of_run = qScopeGuard([this] {
+    running_ = false;
+    if (close_after_run_) close();
+  });
+  RunKeepingWindowLive([&inputs](RunHost& host) { corvanel::ProcessUECP(inputs, host); }, *this);
   if (Memo1->LineCount() != lines_before) Memo1->ShowEnd();
 }
 
 void TForm1::ShowErrorBox(const QString& text) {
   dialogs_.ShowMessage(this, MessageIcon::Error, QStringLiteral("Error"), text);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A run is not cut short: the window closes when it has ended.
+  if (running_) {
+    close_after_run_ = true;
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -91,6 +91,7 @@ class TForm1 : public QMainWindow, public RunHost {
   QAction* About1;
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -100,8 +101,9 @@ class TForm1 : public QMainWindow, public RunHost {
   void CreateDialogs();
   void CreateActions();
   void CreateMenus();
-  // Runs the engine over the current log file; the pane shows the report's lines once
-  // they are all in.
+  // Runs the engine over the current log file on a worker thread; meanwhile the window
+  // is repainted and takes no input. The pane shows the report's lines once they are all
+  // in.
   void ProcessUECP(ExportMode mode, const QString& export_path = {});
   void ShowErrorBox(const QString& text);
   // Shows the guide in the program's own window.
@@ -109,6 +111,8 @@ class TForm1 : public QMainWindow, public RunHost {
 
   UserDialogs& dialogs_;
   TDEXP* DEXP = nullptr;
+  bool running_ = false;
+  bool close_after_run_ = false;  // the window was closed during a run
 };
 
 }  // namespace corvanel::gui

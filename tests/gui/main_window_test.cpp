@@ -81,6 +81,8 @@ class MainWindowTest : public QObject {
   void exportOfDeletedLog();
   void gaugeFollowsProgress_data();
   void gaugeFollowsProgress();
+  void inputDuringRunIsDropped();
+  void closeDuringRunEndsProgramAfterIt();
   void gaugeFillsItsShare_data();
   void gaugeFillsItsShare();
   void droppedFilesOpenInOrder();
@@ -96,6 +98,7 @@ class MainWindowTest : public QObject {
 
  private:
   QString LogWithFrames(const QString& name, int frames);
+  QString LargeLog();
   void Drop(const QStringList& paths);
   QString PaneText() const { return form->Memo1->Text(); }
 
@@ -501,6 +504,81 @@ void MainWindowTest::gaugeFollowsProgress() {
           [&shown](int value) { shown.append(value); });
   form->Start1->trigger();
   QCOMPARE(shown, positions);
+}
+
+QString MainWindowTest::LargeLog() {
+  // Some 20 MB, so that the run takes its time over many turns of the event loop.
+  QByteArray block;
+  for (int i = 0; i < 4096; ++i) block += PiFrame(std::uint16_t(0x0040 + i % 3));
+  const QString path = dir->filePath("large.bin");
+  WriteFile(path, block.repeated(20 * 1024 * 1024 / block.size()));
+  return path;
+}
+
+void MainWindowTest::inputDuringRunIsDropped() {
+  // Halfway through a run the user clicks Analysis and types S for Start!, and turns the
+  // wheel over the log type selector: none of it is carried out, during the run or after
+  // it.
+  const QString log = LargeLog();
+  form->show();
+  QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  form->OpenFile(log);
+  QList<int> shown;
+  connect(form->Gauge1, &QProgressBar::valueChanged, this, [this, &shown](int value) {
+    shown.append(value);
+    if (value != 50) return;
+    QWindow* window = form->windowHandle();
+    const auto at = [this](QWidget* widget, const QRect& area) {
+      return QPointF(widget->mapTo(form.get(), area.center()));
+    };
+    const QPointF menu =
+        at(form->menuBar(), form->menuBar()->actionGeometry(form->Analysis1->menuAction()));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QCoreApplication::postEvent(
+          window, new QMouseEvent(type, menu, form->mapToGlobal(menu), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier));
+    }
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QCoreApplication::postEvent(window, new QKeyEvent(type, Qt::Key_S, Qt::NoModifier, "s"));
+    }
+    const QPointF selector = at(form->CBFTYP, form->CBFTYP->rect());
+    QCoreApplication::postEvent(
+        window, new QWheelEvent(selector, form->mapToGlobal(selector), QPoint(), QPoint(0, -120),
+                                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+  });
+  form->Start1->trigger();
+  QTest::qWait(200);  // what was queued would be carried out now
+
+  QList<int> percents;
+  for (int i = 1; i <= 100; ++i) percents.append(i);
+  QCOMPARE(shown, percents);
+  QCOMPARE(form->Memo1->Lines(), Lines(RunEngine(log).lines));
+  QCOMPARE(form->CBFTYP->currentIndex(), 0);
+  QVERIFY(!QApplication::activePopupWidget());
+  QVERIFY(dialogs->messages.isEmpty());
+}
+
+void MainWindowTest::closeDuringRunEndsProgramAfterIt() {
+  // Closing the window during a run does not cut the run short: the window closes when
+  // the run has ended and shown all it had to show.
+  const QString log = LargeLog();
+  QApplication::setQuitOnLastWindowClosed(false);
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  form->OpenFile(log);
+  bool openAfterClose = false;
+  connect(form->Gauge1, &QProgressBar::valueChanged, this, [this, &openAfterClose](int value) {
+    if (value != 50) return;
+    form->close();
+    openAfterClose = form->isVisible();
+  });
+  form->Start1->trigger();
+  QApplication::setQuitOnLastWindowClosed(true);
+  QVERIFY(openAfterClose);
+  QVERIFY(!form->isVisible());
+  QCOMPARE(form->Gauge1->value(), 100);
+  QCOMPARE(form->Memo1->Lines(), Lines(RunEngine(log).lines));
 }
 
 void MainWindowTest::gaugeFillsItsShare_data() {
