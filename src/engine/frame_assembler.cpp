@@ -128,7 +128,10 @@ void FrameAssembler::JudgeFrame(const std::uint8_t* stop) {
 void FrameAssembler::TakeGoodFrame(const std::uint8_t* stop) {
   const bool record = sink_wants_record_ || problems_ != nullptr;
   AnalyzeFrame(frame_, stats_, record ? &record_ : nullptr);
-  if (problems_) ReportContent(places_->PlaceOf(stop).offset);
+  if (problems_) {
+    ReportContent(places_->PlaceOf(stop).offset);
+    problems_->TakeGoodFrame(frame_, record_, frame_start_);
+  }
   if (sink_) sink_->TakeFrame(frame_, sink_wants_record_ ? &record_ : nullptr);
 }
 

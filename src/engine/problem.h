@@ -62,11 +62,18 @@ struct Problem {
   std::int64_t count = 0;  // outside: the bytes of the stretch
 };
 
+struct Frame;
+struct FrameRecord;
+
 // Receives the problems of a run in the order in which the log's bytes reveal them.
 class ProblemSink {
  public:
   virtual ~ProblemSink() = default;
   virtual void TakeProblem(const Problem& problem) = 0;
+  // Every good frame with the place of its start byte, after its problems; for listings
+  // that follow the frames themselves.
+  virtual void TakeGoodFrame(const Frame& /*frame*/, const FrameRecord& /*record*/,
+                             const Place& /*start*/) {}
 };
 
 // Tells the place of a byte that the assembler is handling, given by its address in the
