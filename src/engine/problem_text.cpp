@@ -63,15 +63,25 @@ std::string ProblemMessage(const Problem& p) {
   return {};
 }
 
-std::string ProblemLine(const std::string& log, const Problem& problem) {
-  std::string line = log;
-  if (problem.place.line > 0) {
-    line += ':' + std::to_string(problem.place.line) + ':' + std::to_string(problem.place.column);
-  } else {
-    char hex[24];
-    std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(problem.place.offset));
-    line += ": offset " + std::to_string(problem.place.offset) + " (0x" + hex + ")";
+std::string PlaceText(const std::string& log, const Place& place) {
+  if (place.line > 0) {
+    return log + ':' + std::to_string(place.line) + ':' + std::to_string(place.column);
   }
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(place.offset));
+  return log + ": offset " + std::to_string(place.offset) + " (0x" + hex + ")";
+}
+
+void AddPlace(nlohmann::ordered_json& object, const Place& place) {
+  object["offset"] = place.offset;
+  if (place.line > 0) {
+    object["line"] = place.line;
+    object["column"] = place.column;
+  }
+}
+
+std::string ProblemLine(const std::string& log, const Problem& problem) {
+  std::string line = PlaceText(log, problem.place);
   line += ": ";
   line += NameOf(problem.kind);
   line += ": " + ProblemMessage(problem);
@@ -81,11 +91,7 @@ std::string ProblemLine(const std::string& log, const Problem& problem) {
 nlohmann::ordered_json ProblemJson(const Problem& p) {
   nlohmann::ordered_json object;
   object["kind"] = NameOf(p.kind);
-  object["offset"] = p.place.offset;
-  if (p.place.line > 0) {
-    object["line"] = p.place.line;
-    object["column"] = p.place.column;
-  }
+  AddPlace(object, p.place);
   switch (p.kind) {
     case ProblemKind::Stuffing:
       object["byte"] = Hex2(p.byte);

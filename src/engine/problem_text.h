@@ -8,6 +8,11 @@
 
 namespace corvanel {
 
+// "LOG:LINE:COLUMN" in a text log, "LOG: offset N (0xHEX)" in a binary log.
+std::string PlaceText(const std::string& log, const Place& place);
+// "offset", and "line" and "column" in a text log.
+void AddPlace(nlohmann::ordered_json& object, const Place& place);
+
 // What a problem is about, in words, with its evidence: the frame's bytes, the received
 // and computed CRC, the indicated and real field length, the element code, the byte
 // after a bad escape, the number of bytes outside frames.
