@@ -105,7 +105,8 @@ std::vector<std::uint8_t> MixedStream(unsigned seed, std::size_t size) {
                           "41 42",
                           "FE 01 02",
                           "FD 05",
-                          "FE 00 FD FE"};
+                          "FE 00 FD FE",
+                          "FE 00 FD 03 00 00 7B 3F FF"};  // held as 03, after a stuffing error
   std::vector<std::uint8_t> stream;
   while (stream.size() < size) {
     const auto piece = Hex(pieces[random() % std::size(pieces)]);
