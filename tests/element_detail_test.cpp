@@ -50,6 +50,26 @@ TEST(ElementDetail, RendersEachKindOfByte) {
   for (const auto& c : cases) EXPECT_EQ(DetailOfFirst(c.message), c.detail) << c.message;
 }
 
+// Bytes below 32 are shown as '.', those from 32 up as they are, on both paths of a text
+// part: taken in one go when nothing after it is labelled (every catalogued text), and
+// byte by byte when something may be (here a made-up row whose binary position follows
+// the text, past the element's end).
+TEST(ElementDetail, TextShowsControlCharactersAsDots) {
+  const std::vector<std::uint8_t> text = {0x00, 0x1F, 0x20, 0x21, 0x7E, 0x7F, 0x80, 0xFF};
+  const std::string shown = "\"..\x20!~\x7F\x80\xFF\"";
+  std::vector<std::uint8_t> ps = {0x02, 0x00, 0x00};
+  ps.insert(ps.end(), text.begin(), text.end());
+  EXPECT_EQ(MECDetail(FrameWithMessage(ps), 5, 0x02, 15),
+            " MEC 02 - PS: DSN (0); PSN (0); " + shown);
+
+  constexpr TME kTextThenBinary{0xEE, "Test", 0, 9, 0, 0, 11, 0, 2};
+  std::vector<std::uint8_t> element = {0xEE};
+  element.insert(element.end(), text.begin(), text.end());
+  std::string bytewise;
+  detail::AppendElementBytes(bytewise, FrameWithMessage(element), 5, kTextThenBinary, 13);
+  EXPECT_EQ(bytewise, shown);
+}
+
 TEST(ElementDetail, RealTimeClockDateAndOffset) {
   const struct {
     std::uint8_t offset;

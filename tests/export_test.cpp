@@ -155,32 +155,39 @@ TEST(Export, DetailsWithWarnings) {
 }
 
 TEST(Export, FiltersTakeTextsAsGiven) {
-  const auto log = Join({
-      EncodeFrame(0x0041, Hex("02 00 00 41 42 43 44 45 46 47 48")),        // PS
-      EncodeFrame(0x0041, Hex("20 00 00 00 00 00 00 00 00 00 00 00 00")),  // code 20
-      EncodeFrame(0x0041, {}),                                             // empty field
-      EncodeFrame(0x00AB, Hex("0A 00 00 00")),                             // RT
-      EncodeFrame(0x0041, Hex("99 02 0A")),  // walk stops at 99: 02 and 0A are not seen
-  });
+  // The frames a to e, by the letters of the selections below.
+  const std::vector<std::vector<std::uint8_t>> frames = {
+      EncodeFrame(0x0041, Hex("02 00 00 41 42 43 44 45 46 47 48")),        // a: PS
+      EncodeFrame(0x0041, Hex("20 00 00 00 00 00 00 00 00 00 00 00 00")),  // b: code 20
+      EncodeFrame(0x0041, {}),                                             // c: no element
+      EncodeFrame(0x00AB, Hex("0A 00 00 00")),                             // d: RT
+      EncodeFrame(0x0041, Hex("99 02 0A")),  // e: the walk ends at 99, never sees 02 or 0A
+  };
+  std::vector<std::uint8_t> log;
+  for (const auto& frame : frames) log.insert(log.end(), frame.begin(), frame.end());
   const struct {
-    const char* name;
     bool by_address;
     const char* address;
     bool by_mecs;
     const char* mecs;
-    int frames;
+    const char* selected;
   } cases[] = {
-      {"no filter", false, "", false, "", 5},
-      {"address 41 selects nothing", true, "41", false, "", 0},
-      {"address 0041", true, "0041", false, "", 4},
-      {"lower case selects nothing", true, "00ab", false, "", 0},
-      {"upper case", true, "00AB", false, "", 1},
-      {"empty address", true, "", false, "", 0},
-      {"default list", false, "", true, "02,0A", 2},
-      {"020A also matches 20", false, "", true, "020A", 3},
-      {"single digit selects nothing", false, "", true, "2", 0},
-      {"empty list", false, "", true, "", 0},
-      {"both filters", true, "0041", true, "02,0A", 1},
+      {false, "", false, "", "abcde"},
+      {true, "0041", false, "", "abce"},
+      {true, "00AB", false, "", "d"},
+      {true, "00ab", false, "", ""},  // lower case selects nothing
+      {true, "41", false, "", ""},    // nor do other lengths
+      {true, "041", false, "", ""},
+      {true, "00041", false, "", ""},
+      {true, "0041 ", false, "", ""},
+      {true, "", false, "", ""},
+      {false, "", true, "02,0A", "ad"},
+      {false, "", true, "0A", "d"},
+      {false, "", true, "99", "e"},      // the code that ends the walk is seen
+      {false, "", true, "020A", "abd"},  // 20 is in it too
+      {false, "", true, "2", ""},
+      {false, "", true, "", ""},
+      {true, "0041", true, "02,0A", "a"},
   };
   for (const auto& c : cases) {
     ExportSettings settings = NoDetails();
@@ -188,15 +195,21 @@ TEST(Export, FiltersTakeTextsAsGiven) {
     settings.AddressText = c.address;
     settings.FilterMecs = c.by_mecs;
     settings.MecText = c.mecs;
-    const std::string file = Export(log, kFramesRemoveStuffing, settings).file;
-    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), c.frames) << c.name;
+    std::string expected;
+    for (const char* letter = c.selected; *letter != '\0'; ++letter) {
+      expected += DestuffedLine(frames[static_cast<std::size_t>(*letter - 'a')]) + "\r\n";
+    }
+    EXPECT_EQ(Export(log, kFramesRemoveStuffing, settings).file, expected)
+        << "address " << (c.by_address ? c.address : "off") << ", codes "
+        << (c.by_mecs ? c.mecs : "off");
   }
-  // With the address filter ticked no block has an address line.
+  // With details, a frame chosen by its address word has no address line.
   ExportSettings settings;
   settings.FilterAddress = true;
   settings.AddressText = "00AB";
-  EXPECT_EQ(Export(log, kFramesRemoveStuffing, settings).file.find("Site address"),
-            std::string::npos);
+  EXPECT_EQ(
+      Export(log, kFramesRemoveStuffing, settings).file,
+      "[" + DestuffedLine(frames[3]) + "]\r\n MEC 0A - RT: DSN (0); PSN (0); MEL (0); \r\n\r\n");
 }
 
 TEST(Export, OutsideDataIsWrittenRaw) {

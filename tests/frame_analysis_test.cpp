@@ -61,6 +61,31 @@ TEST(FrameAnalysis, WalksElementsAndChecksLengths) {
   }
 }
 
+// The maxima keep the largest value in whatever order the frames come, also when a frame
+// exceeds the largest so far by just one.
+TEST(FrameAnalysis, MaximaKeepTheLargest) {
+  const struct {
+    std::vector<const char*> messages;
+    std::int64_t longest, most_elements;
+  } cases[] = {
+      {{"19 00", "19 00 99"}, 11, 2},  // frames of 9 and 10 bytes, 1 and 2 elements
+      {{"19 00 99", "19 00"}, 11, 2},
+      {{"", "99"}, 9, 1},
+      {{"99", ""}, 9, 1},
+      {{"19 00 19 00 19 00", "99", "19 00 19 00"}, 14, 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> log;
+    for (const char* message : c.messages) {
+      const auto frame = EncodeFrame(0x0041, Hex(message));
+      log.insert(log.end(), frame.begin(), frame.end());
+    }
+    const RunStats s = Assemble(log);
+    EXPECT_EQ(s.LongestFrame, c.longest) << c.messages[0];
+    EXPECT_EQ(s.MaxElementsPerFrame, c.most_elements) << c.messages[0];
+  }
+}
+
 TEST(FrameAnalysis, CountsAcrossFrames) {
   std::vector<std::uint8_t> log;
   auto add = [&log](const std::vector<std::uint8_t>& bytes) {

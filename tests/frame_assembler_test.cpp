@@ -40,6 +40,17 @@ struct AssemblyCase {
   Counts expected;  // good, short, long, crc, unclosed, unopened, stuffing, outside
 };
 
+// The figures of the bytes fed to an assembler one at a time: the plain path that the
+// bulk path of AssembleBlock must agree with.
+RunStats AssembleByteByByte(const std::vector<std::uint8_t>& bytes) {
+  RunStats stats;
+  Frame frame;
+  FrameAssembler assembler(frame, stats, nullptr, nullptr);
+  for (std::uint8_t b : bytes) assembler.AssembleByte(b);
+  assembler.Finish();
+  return stats;
+}
+
 TEST(FrameAssembler, StepOrderDecidesEveryIrregularity) {
   const AssemblyCase cases[] = {
       {"FE 00 00 00 00 7B 3F FF", {1, 0, 0, 0, 0, 0, 0, 0}},
@@ -65,6 +76,7 @@ TEST(FrameAssembler, StepOrderDecidesEveryIrregularity) {
   };
   for (const AssemblyCase& c : cases) {
     EXPECT_EQ(CountsOf(Assemble(Hex(c.bytes))), c.expected) << c.bytes;
+    EXPECT_EQ(CountsOf(AssembleByteByByte(Hex(c.bytes))), c.expected) << c.bytes << ", by byte";
   }
 }
 
@@ -105,7 +117,8 @@ std::vector<std::uint8_t> MixedStream(unsigned seed, std::size_t size) {
                           "41 42",
                           "FE 01 02",
                           "FD 05",
-                          "FE 00 FD FE"};
+                          "FE 00 FD FE",
+                          "FE 00 FD 03 00 00 7B 3F FF"};  // held as 03, after a stuffing error
   std::vector<std::uint8_t> stream;
   while (stream.size() < size) {
     const auto piece = Hex(pieces[random() % std::size(pieces)]);
@@ -132,11 +145,7 @@ TEST(FrameAssembler, BlockBoundariesAreInvisible) {
 
 TEST(FrameAssembler, BulkPathEqualsByteByByte) {
   const auto stream = MixedStream(2, 200000);
-  RunStats stats;
-  Frame frame;
-  FrameAssembler assembler(frame, stats, nullptr, nullptr);
-  for (std::uint8_t b : stream) assembler.AssembleByte(b);
-  assembler.Finish();
+  const RunStats stats = AssembleByteByByte(stream);
   const RunStats bulk = Assemble(stream);
   EXPECT_EQ(CountsOf(bulk), CountsOf(stats));
   EXPECT_EQ(bulk.AddressCounts, stats.AddressCounts);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/log_decoding.h"
 #include "test_support.h"
@@ -96,6 +99,23 @@ TEST(Autodetect, TwoPercentOfTheFirstBlockDecides) {
   }
 }
 
+// Every byte value at the threshold: 2 of 100 make the log binary exactly when the value
+// is one of the non-text bytes, 1 of 100 never does.
+TEST(Autodetect, EachNonTextByteCountsAtTheThreshold) {
+  auto non_text = [](int b) { return (b <= 0x1F && b != 0x0A && b != 0x0D) || b >= 0xFE; };
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t count : {1u, 2u}) {
+      std::string block(100, 'A');
+      block.replace(40, count, count, static_cast<char>(value));
+      LogTypeDetector detector(LogTypeSelection::Autodetect);
+      bool binary = true;
+      detector.DetectLogType(reinterpret_cast<const std::uint8_t*>(block.data()), block.size(),
+                             binary);
+      EXPECT_EQ(binary, count == 2 && non_text(value)) << "value " << value << " x" << count;
+    }
+  }
+}
+
 TEST(Autodetect, OnlyTheFirst2048BytesAreLookedAt) {
   // Plain text first, then raw frames: read as text to the end, so no frame is found.
   std::string content = Filler(2048, 0);
@@ -109,6 +129,81 @@ TEST(Autodetect, TabSeparatedTextIsTakenForBinary) {
   const auto host = AnalyzeContent("FE\t00\t00\t00\t00\t7B\t3F\tFF\r\n");
   EXPECT_NE(host.Item("Opening as ").find("binary file"), std::string::npos);
   EXPECT_EQ(host.Item("2.1  Total frames analysed: "), "0");
+}
+
+// The decoder's classes of characters, as the table of the log format gives them.
+enum class CharClass { kDigit, kOpener, kLineEnd, kCloser, kOther };
+
+CharClass ClassOf(char ch) {
+  if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F')) return CharClass::kDigit;
+  if (ch != '\0' && std::string_view("\"(<[").find(ch) != std::string_view::npos) {
+    return CharClass::kOpener;
+  }
+  if (ch == '\r' || ch == '\n') return CharClass::kLineEnd;
+  if (ch != '\0' && std::string_view("),;>]").find(ch) != std::string_view::npos) {
+    return CharClass::kCloser;
+  }
+  return CharClass::kOther;
+}
+
+// The bytes that a text gives, one character at a time or as one block.
+std::vector<std::uint8_t> Decode(const std::string& text, bool as_block) {
+  TextDecoder decoder;
+  std::vector<std::uint8_t> bytes;
+  if (as_block) {
+    bytes.resize(text.size());
+    bytes.resize(decoder.DecodeBlock(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                     text.size(), bytes.data()));
+  } else {
+    for (char ch : text) {
+      if (auto b = decoder.DecodeHexChar(static_cast<std::uint8_t>(ch))) bytes.push_back(*b);
+    }
+  }
+  return bytes;
+}
+
+// Each probe puts one character into a text and says what each class makes of it: only
+// the right class gives the right bytes in every probe. The texts are long enough for the
+// block decoder's sixteen-at-a-time passes to meet the character too.
+TEST(TextDecoder, EveryCharacterActsByItsClass) {
+  using Bytes = std::vector<std::uint8_t>;
+  const Bytes fe_41{0xFE, 0x41}, fe_41_42{0xFE, 0x41, 0x42};
+  Bytes fe_run{0xFE};  // FE and the pairs 01 to 0F
+  for (std::uint8_t b = 1; b <= 0x0F; ++b) fe_run.push_back(b);
+  std::string run_text;
+  for (std::uint8_t b = 1; b <= 0x0F; ++b) {
+    AppendHex2(run_text, b);
+    run_text += ' ';
+  }
+  const std::string padding(48, ' ');
+  struct Probe {
+    const char* name;
+    std::string before, after;
+    // By class: digit, opener, line end, closer, other; a digit's own pair is added below.
+    std::array<Bytes, 5> bytes;
+  };
+  const Probe probes[] = {
+      {"after a pair", "FE 41 ", " 42", {{fe_41_42, fe_41, fe_41, fe_41_42, fe_41_42}}},
+      {"while seeking", "41 ", " 42", {{{}, {}, {}, {0x42}, {}}}},
+      {"after a closer", "FE 41 ,", " 42", {{fe_41_42, fe_41, fe_41_42, fe_41_42, fe_41_42}}},
+      {"before a line end", "FE 41 ", "\r\n42", {{fe_41, fe_41, fe_41, fe_41_42, fe_41}}},
+      {"in a run of pairs", "FE 4", " " + run_text, {{fe_run, {0xFE}, {0xFE}, fe_run, fe_run}}},
+  };
+  for (int ch = 0; ch < 256; ++ch) {
+    const CharClass cls = ClassOf(static_cast<char>(ch));
+    for (const Probe& probe : probes) {
+      Bytes expected = probe.bytes[static_cast<std::size_t>(cls)];
+      if (cls == CharClass::kDigit && probe.before == "FE 4") {
+        const int value = ch <= '9' ? ch - '0' : ch - 'A' + 10;
+        expected.insert(expected.begin() + 1, static_cast<std::uint8_t>(0x40 + value));
+      }
+      const std::string text = probe.before + static_cast<char>(ch) + probe.after + padding;
+      for (bool as_block : {false, true}) {
+        EXPECT_EQ(Decode(text, as_block), expected)
+            << probe.name << ", character 0x" << std::hex << ch << (as_block ? ", block" : "");
+      }
+    }
+  }
 }
 
 // Random characters, and lines of time stamps and pairs with some characters changed, so

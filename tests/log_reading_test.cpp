@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "engine/frame_assembler.h"
@@ -19,8 +19,7 @@ namespace {
 struct Outcome {
   std::unique_ptr<RunStats> stats = std::make_unique<RunStats>();
   std::vector<int> gauge;
-  std::size_t output_size = 0;  // what an export wrote, by size and digest
-  std::size_t output_digest = 0;
+  std::string output;  // what an export wrote
 };
 
 Outcome Read(const std::string& path, unsigned workers, const AssemblyPlan& plan = {}) {
@@ -32,9 +31,7 @@ Outcome Read(const std::string& path, unsigned workers, const AssemblyPlan& plan
   ReadLog(*log, LogTypeSelection::Autodetect, plan, plan.Mode == kAnalysis ? nullptr : &output,
           *outcome.stats, host, workers, SegmentSizes::For(plan));
   outcome.gauge = host.gauge;
-  const std::string_view written = output.Contents();
-  outcome.output_size = written.size();
-  outcome.output_digest = std::hash<std::string_view>()(written);
+  outcome.output = output.Contents();
   return outcome;
 }
 
@@ -132,11 +129,11 @@ TEST(LogReading, ExportsInSegmentsWriteWhatOnePassWrites) {
   for (const std::string& path : paths) {
     for (const AssemblyPlan& plan : plans) {
       const Outcome one_pass = Read(path, 1, plan);
-      EXPECT_GT(one_pass.output_size, 0u) << path << " mode " << plan.Mode;
+      EXPECT_FALSE(one_pass.output.empty()) << path << " mode " << plan.Mode;
       const unsigned workers = 3;
       const Outcome segmented = Read(path, workers, plan);
-      EXPECT_EQ(segmented.output_size, one_pass.output_size) << path << " mode " << plan.Mode;
-      EXPECT_EQ(segmented.output_digest, one_pass.output_digest) << path << " mode " << plan.Mode;
+      EXPECT_EQ(testing::FirstDifference(segmented.output, one_pass.output), "")
+          << path << " mode " << plan.Mode;
       ExpectSameFigures(segmented, one_pass, workers);
     }
   }

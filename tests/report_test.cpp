@@ -17,15 +17,51 @@ RecordingHost Report(const RunStats& stats, const std::string& path = "x.log") {
   return host;
 }
 
+// A log in which every figure of the report has a value of its own, so that a line that
+// shows another line's figure cannot pass.
 TEST(Report, FullTextOfAnAnalysis) {
   setenv("TZ", "UTC", 1);
   tzset();
   testing::TempDir dir;
+  std::vector<std::uint8_t> too_long{0xFE};
+  too_long.insert(too_long.end(), 300, 0x41);
+  too_long.push_back(0xFF);
+  const auto crc_failure = Hex("FE 00 00 00 00 7B 3E FF");
+  const auto cut_off = Hex("FE 00 00");  // un-closed by the start byte after it
   std::vector<std::uint8_t> log;
-  for (const auto& part :
-       {EncodeFrame(0x0041, Hex("02 00 00 52 41 44 49 4F 20 20 20")),
-        EncodeFrame(0x0041, Hex("01 00 00 12 34 7F 01")), EncodeFrame(0xFFFF, {}),
-        Hex("FE 00 00 00 00 7B 3E FF"), Hex("FF FD 05")}) {
+  for (const auto& part : {
+           cut_off,
+           EncodeFrame(0x0041, std::vector<std::uint8_t>(24, 0x19)),  // 12 elements
+           Hex("FF FD 05"),
+           EncodeFrame(0x0041, Hex("01 00 00 12 34")),
+           Hex("FE 01 FF"),
+           cut_off,
+           EncodeFrame(0x0041, Hex("02 00 00 52 41 44 49 4F 20 20 20")),
+           too_long,
+           Hex("FF FD 05 FD 05"),
+           EncodeFrame(0x00C2, Hex("01 00 00 12 34"), 9),  // wrong field length
+           crc_failure,
+           crc_failure,
+           Hex("FE FF"),
+           cut_off,
+           EncodeFrame(0x00C2, Hex("01 00 00 12 34 0A 00")),  // RT overruns
+           too_long,
+           too_long,
+           Hex("FF FF FD 05"),
+           EncodeFrame(0xFFFF, Hex("02 00")),  // PS overruns
+           Hex("FE 01 02 03 04 05 FF"),
+           Hex("FE 00 00 00 00 7B FF"),
+           crc_failure,
+           crc_failure,
+           crc_failure,
+           cut_off,
+           EncodeFrame(0x0041, {}),
+           cut_off,
+           EncodeFrame(0x0041, Hex("99 01 02")),
+           Hex("FF FF FF FD 05 FD 05 FD 05 FD 05"),
+           EncodeFrame(0x0041, Hex("FF")),  // code FF, stuffed
+           Hex("FE 00"),                    // open at the end
+       }) {
     log.insert(log.end(), part.begin(), part.end());
   }
   const std::string path = dir.Write("traffic.bin", log);
@@ -43,36 +79,40 @@ TEST(Report, FullTextOfAnAnalysis) {
       "Opening as binary file. File size: " +
       std::to_string(log.size()) +
       " bytes. Created at 12/31/26 23:59:58\n"
-      "TOTAL UECP FRAMES: 5\n"
+      "TOTAL UECP FRAMES: 34\n"
       "\n"
       "-= 1. Error Analysis =-\n"
-      "1.1  Corrupted UECP frames (too short): 0\n"
-      "1.2  Corrupted UECP frames (too long): 0\n"
-      "1.3  Corrupted UECP frames (CRC failure): 1\n"
-      "1.4  Un-closed frames (0xFF missing): 0\n"
-      "1.5  Un-opened frames (0xFE missing): 1\n"
-      "1.6  Stuffing errors: 1\n"
-      "1.7  TOTAL CORRUPTED UECP FRAMES: 2 (40.000 %)\n"
+      "1.1  Corrupted UECP frames (too short): 4\n"
+      "1.2  Corrupted UECP frames (too long): 3\n"
+      "1.3  Corrupted UECP frames (CRC failure): 5\n"
+      "1.4  Un-closed frames (0xFF missing): 6\n"
+      "1.5  Un-opened frames (0xFE missing): 7\n"
+      "1.6  Stuffing errors: 8\n"
+      "1.7  TOTAL CORRUPTED UECP FRAMES: 25 (73.529 %)\n"
       "\n"
       "-= 2. Content Analysis =-\n"
-      "2.1  Total frames analysed: 3\n"
+      "2.1  Total frames analysed: 9\n"
       "2.2  Elements found:\n"
-      "01 - PI: 1 element(s)\n"
-      "02 - PS: 1 element(s)\n"
-      "7F: 1 element(s)\n"
-      "2.3  Longest UECP frame (bytes): 19\n"
-      "2.4  Maximum elements per frame: 2\n"
-      "2.5  Average elements per frame: 1.00\n"
-      "2.6  Invalid Message Field Length: 0\n"
-      "2.7  Invalid Message Element Length: 0\n"
-      "2.8  Bytes outside UECP frames (incl. 1.5): 3\n"
+      "01 - PI: 3 element(s)\n"
+      "02 - PS: 2 element(s)\n"
+      "0A - RT: 1 element(s)\n"
+      "19 - CT On/Off: 12 element(s)\n"
+      "99: 1 element(s)\n"
+      "FF: 1 element(s)\n"
+      "2.3  Longest UECP frame (bytes): 32\n"
+      "2.4  Maximum elements per frame: 12\n"
+      "2.5  Average elements per frame: 2.22\n"
+      "2.6  Invalid Message Field Length: 1\n"
+      "2.7  Invalid Message Element Length: 2\n"
+      "2.8  Bytes outside UECP frames (incl. 1.5): 23\n"
       "\n"
       "-= 3. Addressing Analysis =-\n"
       "3.1  Address words found:\n"
-      "0041 - Site address 1, Encoder address 1: 2 frame(s)\n"
+      "0041 - Site address 1, Encoder address 1: 6 frame(s)\n"
+      "00C2 - Site address 3, Encoder address 2: 2 frame(s)\n"
       "FFFF - Site address 1023, Encoder address 63: 1 frame(s)\n"
       "\n";
-  EXPECT_EQ(host.Text(), expected);
+  EXPECT_EQ(testing::FirstDifference(host.Text(), expected), "");
   EXPECT_TRUE(host.errors.empty());
 }
 
@@ -85,7 +125,9 @@ TEST(Report, DerivedFigures) {
       {1, 0, 3, 0, "1 (25.000 %)", "0.00"},
       {1, 0, 2, 5, "1 (33.333 %)", "2.50"},
       {0, 0, 3, 5, "0 (0.000 %)", "1.67"},
-      {0, 0, 8, 1, "0 (0.000 %)", "0.13"},  // 1 of 8 rounds half up
+      {0, 0, 8, 1, "0 (0.000 %)", "0.13"},    // 1 of 8 rounds half up
+      {0, 0, 1, 2, "0 (0.000 %)", "2.00"},    // exactly one good frame
+      {1, 0, 0, 0, "1 (100.000 %)", "0.00"},  // exactly one frame in all
       {2, 1, 0, 0, "3 (100.000 %)", "0.00"},
       {0, 0, 0, 0, "0 (0.000 %)", "0.00"},
   };

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/frame_assembler.h"
+#include "engine/report.h"
 #include "run/progress_rule.h"
 #include "run/run.h"
 #include "test_support.h"
@@ -98,19 +99,53 @@ std::vector<std::int64_t> MovingBytes(std::int64_t size) {
 }
 
 TEST(ProgressRule, MovesOnTheFirstByteOfEveryStep) {
-  const std::vector<int> forty = Ascending(1, 40);
-  EXPECT_EQ(MovingBytes(40), std::vector<std::int64_t>(forty.begin(), forty.end()));
-  std::vector<std::int64_t> thousand;
-  for (int byte = 1; byte <= 991; byte += 10) thousand.push_back(byte);
-  EXPECT_EQ(MovingBytes(1000), thousand);
-  const auto hundred_fifty = MovingBytes(150);
-  ASSERT_EQ(hundred_fifty.size(), 100u);  // held at 100 from byte 100 on
-  EXPECT_EQ(hundred_fifty.back(), 100);
-  // A 5 GiB log moves by the same rule with 64-bit arithmetic.
-  const std::int64_t huge = 5LL << 30;
-  const auto moves = MovingBytes(huge);
-  ASSERT_EQ(moves.size(), 100u);
-  EXPECT_EQ(moves[99], 99 * (huge / 100) + 1);
+  const std::int64_t huge = 5LL << 30;  // 64-bit arithmetic
+  const struct {
+    std::int64_t size;
+    std::vector<std::int64_t> first;  // the bytes of the first three moves
+    std::size_t moves;
+    std::int64_t last;  // the byte of the last move
+  } cases[] = {
+      {1, {1}, 1, 1},
+      {40, {1, 2, 3}, 40, 40},  // under 100 bytes: every byte
+      {99, {1, 2, 3}, 99, 99},
+      {100, {1, 2, 3}, 100, 100},  // step 1
+      {150, {1, 2, 3}, 100, 100},  // held at 100 from byte 100 on
+      {199, {1, 2, 3}, 100, 100},
+      {200, {1, 3, 5}, 100, 199},  // step 2
+      {1000, {1, 11, 21}, 100, 991},
+      {huge, {1, huge / 100 + 1, 2 * (huge / 100) + 1}, 100, 99 * (huge / 100) + 1},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::int64_t> moves = MovingBytes(c.size);
+    ASSERT_EQ(moves.size(), c.moves) << c.size;
+    EXPECT_EQ(std::vector<std::int64_t>(moves.begin(), moves.begin() + c.first.size()), c.first)
+        << c.size;
+    EXPECT_EQ(moves.back(), c.last) << c.size;
+  }
+}
+
+// Where a failed read stops the run shows how far the gauge went: it moves before the
+// byte that is due, so the bytes read decide the last position exactly.
+TEST(Run, GaugeStopsWhereTheReadingStopped) {
+  TempDir dir;
+  const struct {
+    std::int64_t size;
+    std::int64_t fail_at;  // the first byte that cannot be read
+    int last;
+  } cases[] = {
+      {204700, 2048, 2},  // step 2047: moves at bytes 1 and 2048
+      {204800, 2048, 1},  // step 2048: the next move is due at byte 2049
+      {204800, 4096, 2},  // ... and made there
+  };
+  for (const auto& c : cases) {
+    testing::FaultyFileSystem files;
+    files.fail_read_at = c.fail_at;
+    const RecordingHost host =
+        AnalyzeLog(dir.Write("log", std::string(static_cast<std::size_t>(c.size), 'x')), files);
+    EXPECT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.gauge.back(), c.last) << c.size << " bytes, failing at " << c.fail_at;
+  }
 }
 
 TEST(Run, EmptyLogReportsBinaryAndZero) {
@@ -136,19 +171,26 @@ std::vector<std::uint8_t> TrafficLog(std::size_t size, unsigned seed) {
   return log;
 }
 
+// The report that the figures of `log`, fed to one assembler at once, give for the file
+// at `path` of `size` bytes.
+std::vector<std::string> ReportOfFigures(const std::vector<std::uint8_t>& log,
+                                         const std::string& path, std::size_t size, bool binary) {
+  RunStats stats = testing::Assemble(log);
+  stats.LogFileSize = static_cast<std::int64_t>(size);
+  stats.LogIsBinary = binary;
+  stats.LogFileDate = *PosixFileSystem().RegularFileTime(path);
+  RecordingHost host;
+  AppendReport(stats, path, RegionalSettings::Classic(), host);
+  return host.lines;
+}
+
 TEST(Run, ChunkAndBlockBoundariesAreInvisible) {
   TempDir dir;
   const auto log = TrafficLog(700000, 5);  // several read chunks
-  const RunStats expected = testing::Assemble(log);
-  const RecordingHost host = AnalyzeLog(dir.Write("big.bin", log));
-  EXPECT_EQ(host.Item("2.1  Total frames analysed: "), std::to_string(expected.GoodFrames));
-  EXPECT_EQ(host.Item("2.5  Average elements per frame: ").empty(), false);
-  EXPECT_EQ(host.Item("1.6  Stuffing errors: "),
-            std::to_string(expected.Faults[Fault::StuffingErrors]));
-  EXPECT_EQ(host.Item("1.4  Un-closed frames (0xFF missing): "),
-            std::to_string(expected.Faults[Fault::UnclosedFrames]));
-  EXPECT_EQ(host.Item("2.8  Bytes outside UECP frames (incl. 1.5): "),
-            std::to_string(expected.OutsideBytes));
+  const std::string path = dir.Write("big.bin", log);
+  const RecordingHost host = AnalyzeLog(path);
+  EXPECT_EQ(host.lines, ReportOfFigures(log, path, log.size(), true));
+  EXPECT_GT(host.lines.size(), 27u);
 }
 
 TEST(Run, TextLogLargerThanAChunkDecodesLikeOneStream) {
@@ -159,11 +201,8 @@ TEST(Run, TextLogLargerThanAChunkDecodesLikeOneStream) {
     AppendHex2(text, log[i]);
     text += (i % 16 == 15) ? ",\r\n" : " ";  // commas keep frames open across lines
   }
-  const RunStats expected = testing::Assemble(log);
-  const RecordingHost host = AnalyzeLog(dir.Write("big.txt", text));
-  EXPECT_NE(host.Item("Opening as ").find("text file"), std::string::npos);
-  EXPECT_EQ(host.Item("2.1  Total frames analysed: "), std::to_string(expected.GoodFrames));
-  EXPECT_EQ(host.Item("1.3  Corrupted UECP frames (CRC failure): "), "0");
+  const std::string path = dir.Write("big.txt", text);
+  EXPECT_EQ(AnalyzeLog(path).lines, ReportOfFigures(log, path, text.size(), false));
 }
 
 TEST(Run, ReadFailureStopsAfterTheBlocksBeforeIt) {
@@ -199,13 +238,22 @@ TEST(Run, OpenFailureStillReportsZeros) {
   EXPECT_EQ(host.gauge, std::vector<int>{0});
 }
 
+// The report stands twice in the pane, with the same figures: nothing adds up across runs.
 TEST(Run, TwoRunsReportTheSameFigures) {
   TempDir dir;
-  const std::string path = dir.Write("log", TrafficLog(5000, 9));
-  const RecordingHost first = AnalyzeLog(path);
-  const RecordingHost second = AnalyzeLog(path);
-  EXPECT_EQ(first.lines, second.lines);
-  EXPECT_GT(first.lines.size(), 27u);
+  const auto log = TrafficLog(5000, 9);
+  const std::string path = dir.Write("log", log);
+  RunInputs inputs;
+  inputs.LogPath = path;
+  RecordingHost host;
+  for (int run = 0; run < 2; ++run) {
+    ProcessUECP(inputs, host, PosixFileSystem(), RegionalSettings::Classic());
+  }
+  const std::vector<std::string> once = ReportOfFigures(log, path, log.size(), true);
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(host.lines, twice);
+  EXPECT_TRUE(host.errors.empty());
 }
 
 }  // namespace

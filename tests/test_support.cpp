@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -168,6 +169,49 @@ std::vector<std::uint8_t> EncodeFrame(std::uint16_t address,
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+namespace {
+
+// The line of `text` that holds `offset`, its line end included, at most 80 bytes on
+// either side of the offset, with bytes that are not printable written as \xHH.
+std::string LineAt(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return "<end>";
+  const std::size_t newline_before =
+      offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+  const std::size_t from =
+      std::max(newline_before == std::string_view::npos ? 0 : newline_before + 1,
+               offset < 80 ? 0 : offset - 80);
+  const std::size_t end = std::min({text.find('\n', offset), text.size() - 1, offset + 80});
+  std::string line;
+  for (char ch : text.substr(from, end - from + 1)) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      line += ch;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+      line += escaped;
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string FirstDifference(std::string_view actual, std::string_view expected) {
+  const auto parted = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  if (parted.first == actual.end() && parted.second == expected.end()) return "";
+  const auto offset = static_cast<std::size_t>(parted.first - actual.begin());
+  const std::string_view before = actual.substr(0, offset);
+  const std::size_t line_start = before.rfind('\n');
+  std::ostringstream out;
+  out << "first difference at byte " << offset << " (line "
+      << std::count(before.begin(), before.end(), '\n') + 1 << ", column "
+      << offset - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1 << ") of "
+      << actual.size() << " bytes against " << expected.size()
+      << "\n  actual:   " << LineAt(actual, offset) << "\n  expected: " << LineAt(expected, offset);
+  return out.str();
 }
 
 RunStats Assemble(const std::vector<std::uint8_t>& bytes) {

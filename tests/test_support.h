@@ -97,6 +97,10 @@ std::vector<std::uint8_t> EncodeFrame(std::uint16_t address,
 // Reads a whole file as bytes.
 std::string ReadFile(const std::string& path);
 
+// Empty when the two texts are equal byte for byte; otherwise where they first differ (byte
+// offset, line and column) and the line of each there, with control bytes escaped.
+std::string FirstDifference(std::string_view actual, std::string_view expected);
+
 // Feeds bytes to a fresh assembler in analysis mode and returns the figures.
 RunStats Assemble(const std::vector<std::uint8_t>& bytes);
 

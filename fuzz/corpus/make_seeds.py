@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the fuzz targets: a few small logs with good, broken and
-stuffed frames, in raw and text form, under each export setting."""
+stuffed frames, in raw and text form, under each export setting, and the fixture logs of
+tests/fixtures, analysed and exported with details."""
+import glob
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "..", "tests", "fixtures")
 
 
 def crc(data):
@@ -96,3 +99,14 @@ for i, f in enumerate(FRAMES):
     length = len(destuffed)
     header = bytes([length & 0xFF, length >> 8, 5, 0, destuffed[5], 40])
     write("element_detail", "frame-%d" % i, header + bytes(destuffed))
+for log in sorted(glob.glob(os.path.join(FIXTURES, "*", "*.bin")) +
+                  glob.glob(os.path.join(FIXTURES, "*", "*.txt"))):
+    case, extension = os.path.splitext(os.path.basename(log))
+    if case != os.path.basename(os.path.dirname(log)):
+        continue  # an expected output, not the case's log
+    with open(log, "rb") as f:
+        content = f.read()
+    write("run", "fixture-%s-analysis" % case, run_seed(0, 0, 1) + content)
+    write("run", "fixture-%s-remove" % case, run_seed(0, 2, 1) + content)
+    if extension == ".txt":
+        write("text_decoder", "fixture-%s" % case, b"\x07" + content)

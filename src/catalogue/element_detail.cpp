@@ -65,8 +65,12 @@ void AppendAsText(std::string& out, const Frame& frame, std::int32_t first, std:
   }
 }
 
-void AppendCatalogued(std::string& out, const Frame& frame, std::int32_t index, const TME& row,
-                      std::int32_t last) {
+}  // namespace
+
+namespace detail {
+
+void AppendElementBytes(std::string& out, const Frame& frame, std::int32_t index, const TME& row,
+                        std::int32_t last) {
   bool text_begun = false;
   std::int32_t last_binary = 0;
   for (std::int32_t k = index + 1; k <= last; ++k) {
@@ -104,7 +108,7 @@ void AppendCatalogued(std::string& out, const Frame& frame, std::int32_t index, 
   if (text_begun) out += '"';
 }
 
-}  // namespace
+}  // namespace detail
 
 std::string MECDetail(const Frame& frame, std::int32_t index, std::uint8_t code,
                       std::optional<std::int32_t> last_index) {
@@ -130,7 +134,7 @@ void AppendMECDetail(std::string& out, const Frame& frame, std::int32_t index, s
       out += ' ';
     }
   } else {
-    AppendCatalogued(out, frame, index, MECTable[row], last);
+    detail::AppendElementBytes(out, frame, index, MECTable[row], last);
   }
 }
 

@@ -9,6 +9,8 @@
 
 namespace corvanel {
 
+struct TME;
+
 // One line for the element whose code byte `code` stands at `index` of the frame: its
 // code, name and bytes labelled, in binary, as characters or in hexadecimal; the real
 // time clock as date and time. last_index is the index of the element's last byte as the
@@ -20,6 +22,15 @@ std::string MECDetail(const Frame& frame, std::int32_t index, std::uint8_t code,
                       std::optional<std::int32_t> last_index);
 void AppendMECDetail(std::string& out, const Frame& frame, std::int32_t index, std::uint8_t code,
                      std::optional<std::int32_t> last_index);
+
+namespace detail {
+// The bytes after the code byte at `index` up to index `last`, by the positions of a
+// catalogue row. Open to tests: in today's catalogue every text part runs to the end of
+// its element and is taken in one go, so only a row made up by a test reaches the text
+// shown byte by byte.
+void AppendElementBytes(std::string& out, const Frame& frame, std::int32_t index, const TME& row,
+                        std::int32_t last);
+}  // namespace detail
 
 // The eight binary digits of value, most significant bit first.
 std::string ByteToBinary(std::uint8_t value);
