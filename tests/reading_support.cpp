@@ -51,27 +51,6 @@ void MemoryFile::MakeRoom(std::size_t count) {
   if (count > storage_.size()) storage_.resize(count);
 }
 
-std::string FirstDifference(std::string_view expected, std::string_view actual) {
-  if (expected == actual) return "";
-  std::size_t line = 1;
-  std::size_t start = 0;
-  const std::size_t common = std::min(expected.size(), actual.size());
-  for (std::size_t i = 0; i < common && expected[i] == actual[i]; ++i) {
-    if (expected[i] == '\n') {
-      ++line;
-      start = i + 1;
-    }
-  }
-  auto line_of = [&](std::string_view text) {
-    if (start >= text.size()) return std::string("<end>");
-    const std::size_t end = std::min(text.find('\n', start), start + 200);
-    return std::string(text.substr(start, end - start));
-  };
-  return "first difference in line " + std::to_string(line) + "\n  expected: " + line_of(expected) +
-         "\n  actual:   " + line_of(actual) + "\n  (sizes " + std::to_string(expected.size()) +
-         " and " + std::to_string(actual.size()) + ")";
-}
-
 std::string ReportText(const RunStats& stats) {
   class Lines final : public ReportLines {
    public:
@@ -106,10 +85,10 @@ std::string Difference(const ReadOutcome& expected, const ReadOutcome& actual) {
   }
   if (!(*actual.stats == *expected.stats)) {
     const std::string report =
-        FirstDifference(ReportText(*expected.stats), ReportText(*actual.stats));
+        FirstDifference(ReportText(*actual.stats), ReportText(*expected.stats));
     difference += report.empty() ? "figures differ\n" : "report: " + report + "\n";
   }
-  const std::string exported = FirstDifference(expected.exported, actual.exported);
+  const std::string exported = FirstDifference(actual.exported, expected.exported);
   if (!exported.empty()) difference += "export file: " + exported + "\n";
   if (actual.gauge != expected.gauge) {
     auto moves = [](const std::vector<int>& gauge) {

@@ -80,10 +80,6 @@ ReadOutcome ReadWith(LogReader& log, LogTypeSelection type, const AssemblyPlan& 
 // Empty when they are the same.
 std::string Difference(const ReadOutcome& expected, const ReadOutcome& actual);
 
-// The first line in which two texts differ, both ways, with its number; empty when the
-// texts are the same.
-std::string FirstDifference(std::string_view expected, std::string_view actual);
-
 // The report of the figures as the results pane shows it (C locale, a fixed path).
 std::string ReportText(const RunStats& stats);
 

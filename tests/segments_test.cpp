@@ -322,7 +322,7 @@ TEST(Segments, RecordsWaitingForTheirTurnStayUnderTheCap) {
     testing::MemoryFile file;
     ReadLog(log, LogTypeSelection::Autodetect, Plan(kFramesKeepStuffing), &file, stats, host,
             workers, Tiny(5000, 1000));
-    EXPECT_EQ(FirstDifference(one_pass.exported, file.Contents()), "") << workers;
+    EXPECT_EQ(FirstDifference(file.Contents(), one_pass.exported), "") << workers;
     EXPECT_LE(file.largest_append, 1000u) << workers;
   }
 }
