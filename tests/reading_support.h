@@ -47,7 +47,10 @@ class MemoryLog final : public LogReader {
 // An export file in memory that notes how records reach it.
 class MemoryFile final : public OutputBuffer {
  public:
-  MemoryFile() : OutputBuffer(4096) {}
+  // Room for `expected` bytes taken at once.
+  explicit MemoryFile(std::size_t expected = 0) : OutputBuffer(4096) {
+    contents_.reserve(expected);
+  }
   void Append(std::string_view records) override;
   // Everything written so far.
   const std::string& Contents();
