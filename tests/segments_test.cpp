@@ -308,6 +308,25 @@ TEST(Segments, ReadFailureEndsTheRunAsInOnePass) {
   }
 }
 
+// A read that fails once and then succeeds is read again, in one pass and in segments
+// alike: nothing is counted twice or lost, and no failure is shown.
+TEST(Segments, ReadFailingOnceIsReadAgain) {
+  const std::string soup = ByteSoup(10, 50000);
+  MemoryLog sound(soup);
+  const Outcome complete = Read(sound, Plan(kFramesKeepStuffing), 0, Tiny(1));
+  for (std::int64_t fail_at : {2, 3000, 3001, 8192, 20010, 49999}) {
+    for (unsigned workers : {0u, 1u, 3u}) {
+      MemoryLog failing_once(soup);
+      failing_once.fail_read_at = fail_at;
+      failing_once.failures = 1;
+      EXPECT_EQ(Difference(complete, Read(failing_once, Plan(kFramesKeepStuffing), workers,
+                                          SegmentSizes{0, 3000, 8192, 64})),
+                "")
+          << "failing once at " << fail_at << ", " << workers << " workers";
+    }
+  }
+}
+
 TEST(Segments, RecordsWaitingForTheirTurnStayUnderTheCap) {
   // Detail lines take many times the room of the log: a segment of 5000 bytes has far
   // more than 1000 bytes of records.
