@@ -1,8 +1,8 @@
 // Fuzzes the reading of a log in segments: tiny shares, chunks and record caps, one to
 // eight workers, every mode and log type, and a log that another program changes while
-// it is read (grown, cut, rewritten, failing, read in short pieces). Every byte must be
-// read once and in order, and the figures, export file, gauge and failure must be those
-// of one pass over the bytes read.
+// it is read (grown, cut, rewritten, failing once or for good, read in short pieces). Every byte
+// must be read once and in order, and the figures, export file, gauge and failure must be those of
+// one pass over the bytes read.
 //
 // Input: a settings byte (log type, mode, details, filters, as for the run target), a
 // reading byte (workers, chunk size, record cap), a share byte, a change byte (kind and
@@ -50,8 +50,9 @@ void Change(MemoryLog& log, std::uint8_t change) {
         if (content.size() < 4 * original.size()) content += original.substr(0, 100);
       };
       break;
-    case 5:  // fails to read at one offset
+    case 5:  // fails to read at one offset, once or every time
       log.fail_read_at = static_cast<std::int64_t>(original.size()) * at_read / 32;
+      log.failures = at_read % 2 ? 1 : -1;
       break;
     case 6:  // is read in short pieces and cut
       log.read_piece = 1 + static_cast<std::size_t>(at_read) * 13;
@@ -91,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryLog log(input.Rest());
   Change(log, change);
+  const int failures = log.failures;
   const std::int64_t size_at_opening = log.Size();
   const auto in_segments = corvanel::testing::ReadWith(log, type, plan, workers, sizes);
   Require(log.read_in_order);
@@ -99,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryLog as_read(log.tape);
   as_read.reported_size = size_at_opening;
   as_read.fail_read_at = log.fail_read_at;
+  as_read.failures = failures;
   as_read.read_piece = log.read_piece;
   const auto one_pass = corvanel::testing::ReadWith(as_read, type, plan, 0, sizes);
   const std::string difference = corvanel::testing::Difference(one_pass, in_segments);

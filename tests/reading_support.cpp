@@ -19,7 +19,9 @@ std::size_t MemoryLog::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::si
   ++reads;
   read_in_order = read_in_order && offset == static_cast<std::int64_t>(tape.size());
   if (read_piece > 0) capacity = std::min(capacity, read_piece);
-  if (fail_read_at >= offset && fail_read_at - offset < static_cast<std::int64_t>(capacity)) {
+  if (fail_read_at >= offset && fail_read_at - offset < static_cast<std::int64_t>(capacity) &&
+      failures != 0) {
+    if (failures > 0) --failures;
     throw FileError(error);
   }
   const auto size = static_cast<std::int64_t>(content.size());

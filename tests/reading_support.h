@@ -32,6 +32,7 @@ class MemoryLog final : public LogReader {
   std::optional<std::int64_t> reported_size;  // what Size() says instead of the truth
   std::size_t read_piece = 0;                 // reads return at most this many bytes (0: any)
   std::int64_t fail_read_at = -1;             // reads that cover this offset fail
+  int failures = -1;                          // ... this many times (-1: every time)
   std::string error = "Input/output error";
   // Runs before every read with the read's number (from 0) and offset; it may grow, cut
   // or rewrite the content, as another program writing the file would.
@@ -47,7 +48,10 @@ class MemoryLog final : public LogReader {
 // An export file in memory that notes how records reach it.
 class MemoryFile final : public OutputBuffer {
  public:
-  MemoryFile() : OutputBuffer(4096) {}
+  // Room for `expected` bytes taken at once.
+  explicit MemoryFile(std::size_t expected = 0) : OutputBuffer(4096) {
+    contents_.reserve(expected);
+  }
   void Append(std::string_view records) override;
   // Everything written so far.
   const std::string& Contents();

@@ -168,5 +168,23 @@ TEST(Report, FiguresBeyondThirtyTwoBits) {
   EXPECT_EQ(host.Item("0041 - "), "Site address 1, Encoder address 1: 3000000000 frame(s)");
 }
 
+TEST(Report, PathWithControlCharactersCannotForgeLines) {
+  const struct {
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {"x\n1.3  Corrupted UECP frames (CRC failure): 0",
+       "x?1.3  Corrupted UECP frames (CRC failure): 0"},
+      {"a\rb\tc\x1b[2Jd\x7f\x01\x1f", "a?b?c?[2Jd???"},
+      {"caf\xc3\xa9 \xff\x80 ~.log", "caf\xc3\xa9 \xff\x80 ~.log"},  // other bytes as they are
+  };
+  for (const auto& c : cases) {
+    const RecordingHost host = Report(*std::make_unique<RunStats>(), c.path);
+    EXPECT_EQ(host.lines[1], "*** Results for file " + c.shown + " ***");
+    ASSERT_EQ(host.lines.size(), 27u);
+    EXPECT_EQ(host.Item("1.3  "), "Corrupted UECP frames (CRC failure): 0");
+  }
+}
+
 }  // namespace
 }  // namespace corvanel

@@ -308,6 +308,25 @@ TEST(Segments, ReadFailureEndsTheRunAsInOnePass) {
   }
 }
 
+// A read that fails once and then succeeds is read again, in one pass and in segments
+// alike: nothing is counted twice or lost, and no failure is shown.
+TEST(Segments, ReadFailingOnceIsReadAgain) {
+  const std::string soup = ByteSoup(10, 50000);
+  MemoryLog sound(soup);
+  const Outcome complete = Read(sound, Plan(kFramesKeepStuffing), 0, Tiny(1));
+  for (std::int64_t fail_at : {2, 3000, 3001, 8192, 20010, 49999}) {
+    for (unsigned workers : {0u, 1u, 3u}) {
+      MemoryLog failing_once(soup);
+      failing_once.fail_read_at = fail_at;
+      failing_once.failures = 1;
+      EXPECT_EQ(Difference(complete, Read(failing_once, Plan(kFramesKeepStuffing), workers,
+                                          SegmentSizes{0, 3000, 8192, 64})),
+                "")
+          << "failing once at " << fail_at << ", " << workers << " workers";
+    }
+  }
+}
+
 TEST(Segments, RecordsWaitingForTheirTurnStayUnderTheCap) {
   // Detail lines take many times the room of the log: a segment of 5000 bytes has far
   // more than 1000 bytes of records.
@@ -328,21 +347,27 @@ TEST(Segments, RecordsWaitingForTheirTurnStayUnderTheCap) {
 }
 
 TEST(Segments, FirstSegmentWritesAsItGoes) {
-  // Zeros have no resume point: one segment, the first, for the whole log. Its records
-  // reach the file while the log is still being read, long before they fill the cap.
-  MemoryLog zeros(std::string(std::size_t{3} << 20, '\0'));
+  // A start and a stop byte past the first share, then zeros, which have no resume
+  // point: one segment splits off after the start byte for the rest of the log. Its
+  // records reach the file while the log is still being read, long before they fill
+  // the cap.
+  std::string content(150, '\0');
+  content += "\xFE\xFF";
+  content.resize(std::size_t{3} << 20, '\0');
+  MemoryLog log(content);
   testing::MemoryFile file;
   std::size_t appended_before_last_read = 0;
-  zeros.before_read = [&](int read, std::int64_t, std::string&) {
+  log.before_read = [&](int read, std::int64_t, std::string&) {
     if (read == 1500) appended_before_last_read = file.appended;
   };
   RunStats stats;
-  stats.LogFileSize = zeros.Size();
+  stats.LogFileSize = log.Size();
   testing::RecordingHost host;
-  ReadLog(zeros, LogTypeSelection::Autodetect, Plan(kOutsideData), &file, stats, host, 2,
+  ReadLog(log, LogTypeSelection::Autodetect, Plan(kOutsideData), &file, stats, host, 2,
           Tiny(100, std::size_t{32} << 20));
   EXPECT_GT(appended_before_last_read, 0u);
-  EXPECT_EQ(file.Contents(), zeros.content);
+  MemoryLog whole(content);
+  EXPECT_EQ(file.Contents(), Read(whole, Plan(kOutsideData), 0, Tiny(1)).exported);
 }
 
 TEST(Segments, WriteFailureStopsTheRunWithWholeRecords) {
@@ -395,14 +420,15 @@ TEST(ResumePoints, FirstAfterEveryShareStartInAnyPieces) {
     std::vector<std::int64_t> expected;  // offsets right after the resume points
   } cases[] = {
       {false, 4, "\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE", {5, 9}},
-      {false, 4, "\x00\x00\x00\x00\x00\x00\x00\x00\x00\xFE\x00\xFE", {10}},  // share 1 has none
-      {false, 1, "\xFE\x01\xFE\xFE", {3, 4}},               // none at the start of the log
-      {true, 2, "FE FE,FE(FE1FE\nFEFEFE", {5, 8, 11, 17}},  // "1FE" and "EFE" are no resume points
-      {true, 3, "xxFExxxxxxFE", {4, 12}},
-      {true, 1, "FE", {}},   // needs a character before it
-      {true, 1, "FFE", {}},  // ... that is no digit
-      {true, 1, "fe Fe fE FE", {11}},
-      {true, 10, "    FE    ", {}},  // before the first share
+      {false, 1, "\xFE\x01\xFE\xFE", {4}},  // none at the start; the share after a miss passed
+      // Share 1 has none, so share 2 is passed over.
+      {false, 4, std::string(9, '\0') + std::string("\xFE\0\0\0\xFE", 5), {14}},
+      // " FE", "(FE" and "\nFE" are resume points, "1FE" is none, ",FE" is passed over.
+      {true, 4, "abcd FE (FE)\nFE\n1FE ,FE,xFEx", {7, 11, 15, 27}},
+      {true, 1, "FE", {}},                  // needs a character before it
+      {true, 2, "FFE", {}},                 // ... that is no digit
+      {true, 4, "abcde fExxxx FE ", {15}},  // lower case is no digit
+      {true, 10, "    FE    ", {}},         // before the first share
       {false, kLargest, "\xFE\xFE", {}},
   };
   for (const auto& c : cases) {

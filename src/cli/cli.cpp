@@ -11,6 +11,7 @@
 #include "io/report_file.h"
 #include "run/messages.h"
 #include "run/run.h"
+#include "util/printable_text.h"
 #include "util/version.h"
 
 namespace corvanel {
@@ -253,7 +254,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const ParsedCommand parsed = Parse(args);
     return parsed.command == "analyze" ? Analyze(parsed, out, err) : Export(parsed, out, err);
   } catch (const UsageError& error) {
-    err << kProgram << ": " << error.what() << "\nTry '" << kProgram << " --help'.\n";
+    // The message may quote an argument, such as a path with a line break in it.
+    err << kProgram << ": " << PrintableText(error.what()) << "\nTry '" << kProgram
+        << " --help'.\n";
     return kExitUsage;
   }
 }

@@ -3,6 +3,7 @@
 #include "catalogue/element_detail.h"
 #include "catalogue/mec_table.h"
 #include "util/number_text.h"
+#include "util/printable_text.h"
 
 namespace corvanel {
 
@@ -68,7 +69,7 @@ void AppendReport(const RunStats& stats, const std::string& log_path,
   size_line += " bytes. Created at " + regional.FormatDateTime(stats.LogFileDate);
 
   host.AppendReportLine("");
-  host.AppendReportLine("*** Results for file " + log_path + " ***");
+  host.AppendReportLine("*** Results for file " + PrintableText(log_path) + " ***");
   host.AppendReportLine(size_line);
   host.AppendReportLine(Numbered("TOTAL UECP FRAMES: ", total));
   host.AppendReportLine("");

@@ -2,6 +2,7 @@
 
 #include "io/file_system.h"
 #include "io/output_buffer.h"
+#include "util/printable_text.h"
 
 namespace corvanel {
 
@@ -10,7 +11,7 @@ void WriteReportFile(const std::vector<std::string>& lines, const std::string& p
   try {
     stream = PosixFileSystem().CreateOutput(path);
   } catch (const FileError&) {
-    throw FileError("Cannot create file " + path);
+    throw FileError("Cannot create file " + PrintableText(path));
   }
   FileOutput file(std::move(stream));
   try {
@@ -20,7 +21,7 @@ void WriteReportFile(const std::vector<std::string>& lines, const std::string& p
     }
     file.Close();
   } catch (const FileError& error) {
-    throw FileError("Cannot write file " + path + ": " + error.what());
+    throw FileError("Cannot write file " + PrintableText(path) + ": " + error.what());
   }
 }
 

@@ -1,11 +1,14 @@
 #include "run/log_reading.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "run/log_chunks.h"
 #include "run/progress_rule.h"
+#include "run/resume_points.h"
+#include "run/segments.h"
 
 namespace corvanel {
 
@@ -13,41 +16,46 @@ namespace {
 
 constexpr unsigned kMostWorkers = 8;
 
-// One pass from the start, whose first chunk is read, with the gauge moving as the bytes
-// go by. A failed write ends it too, with the figures counted before it.
-void ReadInOnePass(LogReader& log, LogStart& start, const AssemblyPlan& plan, OutputBuffer* output,
-                   RunStats& stats, ProgressRule& progress) {
-  Assembly assembly(plan, output);
-  std::vector<std::uint8_t> decoded(start.text ? start.bytes.size() : 0);
-  ByteFeeder feeder(decoded, assembly.Assembler());
-  BlockPlaces places;
-  if (plan.Problems) {
-    feeder.TrackPlaces(places);
-    assembly.Assembler().ListProblems(plan.Problems, &places);
-  }
-  struct AddFiguresAtEnd {
-    RunStats& total;
-    Assembly& assembly;
-    ~AddFiguresAtEnd() { AddFigures(total, assembly.Stats()); }
-  } add_figures_at_end{stats, assembly};
-  std::uint8_t* const buffer = start.bytes.data();
-  Chunk chunk = start.chunk;
-  std::int64_t offset = 0;
-  for (;;) {
-    for (std::size_t done = 0; done < chunk.size;) {
-      const auto run = static_cast<std::size_t>(
-          std::min<std::int64_t>(progress.Advance(), static_cast<std::int64_t>(chunk.size - done)));
-      feeder.Feed(buffer + done, run);
-      progress.Consumed(static_cast<std::int64_t>(run));
-      done += run;
+// The pass over the log from its start, with the gauge moving as the bytes go by.
+class Pass {
+ public:
+  Pass(const AssemblyPlan& plan, OutputBuffer* output, RunStats& stats, bool text,
+       std::size_t chunk, ProgressRule& progress)
+      : assembly_(plan, output),
+        decoded_(text ? chunk : 0),
+        feeder_(decoded_, assembly_.Assembler()),
+        stats_(stats),
+        progress_(progress) {
+    if (plan.Problems) {
+      feeder_.TrackPlaces(places_);
+      assembly_.Assembler().ListProblems(plan.Problems, &places_);
     }
-    if (chunk.failure) throw FileError(*chunk.failure);
-    offset += static_cast<std::int64_t>(chunk.size);
-    if (chunk.size < start.bytes.size()) break;
-    chunk = ReadChunk(log, offset, start.bytes.size(), buffer);
   }
-  assembly.Assembler().Finish(offset);
-}
+  // What it counted adds to the run's figures however it ends: a failed read or write
+  // ends it too, with the figures counted before it.
+  ~Pass() { AddFigures(stats_, assembly_.Stats()); }
+
+  void Feed(const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+      const auto run = static_cast<std::size_t>(
+          std::min<std::int64_t>(progress_.Advance(), static_cast<std::int64_t>(count)));
+      feeder_.Feed(bytes, run);
+      progress_.Consumed(static_cast<std::int64_t>(run));
+      bytes += run;
+      count -= run;
+    }
+  }
+  // The end of the log, `log_end` bytes from its start.
+  void Finish(std::int64_t log_end) { assembly_.Assembler().Finish(log_end); }
+
+ private:
+  Assembly assembly_;
+  std::vector<std::uint8_t> decoded_;
+  ByteFeeder feeder_;
+  BlockPlaces places_;  // for a listing of problems
+  RunStats& stats_;
+  ProgressRule& progress_;
+};
 
 }  // namespace
 
@@ -61,22 +69,44 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
   ProgressRule progress(stats.LogFileSize, host);
 
   // The first chunk is read once: its first block decides the log type.
-  LogStart start;
-  start.bytes.resize(sizes.chunk);
-  start.chunk = ReadChunk(log, 0, sizes.chunk, start.bytes.data());
-  if (start.chunk.size == 0) {
-    if (start.chunk.failure) throw FileError(*start.chunk.failure);
+  std::vector<std::uint8_t> buffer(sizes.chunk);
+  ChunkInHand hand{buffer, 0, ReadChunk(log, 0, sizes.chunk, buffer.data())};
+  if (hand.chunk.size == 0) {
+    if (hand.chunk.failure) throw FileError(*hand.chunk.failure);
     return;  // an empty log: no block, the type stays binary
   }
-  LogTypeDetector(type).DetectLogType(
-      start.bytes.data(), std::min(start.chunk.size, kDetectionBlockSize), stats.LogIsBinary);
-  start.text = !stats.LogIsBinary;
+  LogTypeDetector(type).DetectLogType(buffer.data(), std::min(hand.chunk.size, kDetectionBlockSize),
+                                      stats.LogIsBinary);
+  const bool text = !stats.LogIsBinary;
 
-  if (workers > 0 && stats.LogFileSize >= sizes.split_threshold && !plan.Problems &&
-      ReadInSegments(log, start, workers, sizes, plan, output, stats, progress)) {
-    return;
+  // A large log is read in one pass up to its first resume point past the first share,
+  // and in segments from there on; when they cannot be had, in one pass to its end.
+  Pass pass(plan, output, stats, text, sizes.chunk, progress);
+  std::optional<ResumePointScanner> resume_points;
+  // A listing of problems follows the log in one pass.
+  if (workers > 0 && stats.LogFileSize >= sizes.split_threshold && !plan.Problems) {
+    resume_points.emplace(text, sizes.share);
   }
-  ReadInOnePass(log, start, plan, output, stats, progress);
+  for (;;) {
+    std::size_t fed = 0;
+    if (resume_points) {
+      if (const auto split = resume_points->Next(buffer.data(), hand.offset, hand.chunk.size)) {
+        fed = static_cast<std::size_t>(*split - hand.offset);
+        pass.Feed(buffer.data(), fed);
+        if (ReadRestInSegments(log, text, hand, *split, *resume_points, workers, sizes, plan,
+                               output, stats, progress)) {
+          return;
+        }
+        resume_points.reset();
+      }
+    }
+    pass.Feed(buffer.data() + fed, hand.chunk.size - fed);
+    if (hand.chunk.failure) throw FileError(*hand.chunk.failure);
+    if (hand.chunk.size < sizes.chunk) break;
+    hand.offset += static_cast<std::int64_t>(hand.chunk.size);
+    hand.chunk = ReadChunk(log, hand.offset, sizes.chunk, buffer.data());
+  }
+  pass.Finish(hand.offset + static_cast<std::int64_t>(hand.chunk.size));
 }
 
 }  // namespace corvanel

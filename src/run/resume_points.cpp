@@ -23,9 +23,13 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
 ResumePointScanner::ResumePointScanner(bool text, std::int64_t share)
     : text_(text), share_(share), sought_from_(share), sought_to_(SaturatingAdd(share, share)) {}
 
-void ResumePointScanner::NextShare() {
-  sought_from_ = sought_to_;
-  sought_to_ = SaturatingAdd(sought_to_, share_);
+void ResumePointScanner::NextShare(bool found) {
+  constexpr int kMostDoublings = 6;
+  misses_ = found ? 0 : misses_ + 1;
+  const std::int64_t passed_over = (std::int64_t{1} << std::min(misses_, kMostDoublings)) - 1;
+  const std::int64_t gap = share_ > kLast / 64 ? kLast : share_ * passed_over;
+  sought_from_ = SaturatingAdd(sought_to_, gap);
+  sought_to_ = SaturatingAdd(sought_from_, share_);
 }
 
 std::uint8_t ResumePointScanner::ByteAt(const std::uint8_t* bytes, std::int64_t offset,
@@ -60,12 +64,12 @@ std::optional<std::int64_t> ResumePointScanner::Next(const std::uint8_t* bytes, 
       const std::int64_t last = Find(bytes, offset, from, to);
       if (last >= 0) {
         resume = last + 1;
-        NextShare();
+        NextShare(true);
         break;
       }
     }
     if (end < sought_to_ || sought_to_ == kLast) break;  // the share sought goes on
-    NextShare();
+    NextShare(false);
   }
   // Keeps the two bytes before the next one to scan.
   const std::int64_t scanned = resume.value_or(end);

@@ -13,7 +13,9 @@
 namespace corvanel {
 
 // Finds the first resume point past every multiple of a share size, over the bytes of a
-// log handed to it in order.
+// log handed to it in order. A stretch without resume points is not searched through:
+// after a share without one the next share is passed over, after two in a row the next
+// three, and so on up to 63, so that a log without any costs next to nothing to scan.
 class ResumePointScanner {
  public:
   ResumePointScanner(bool text, std::int64_t share);
@@ -31,12 +33,14 @@ class ResumePointScanner {
                     std::int64_t to) const;
   // The byte at `at`, which may be one of the two scanned before `offset`.
   std::uint8_t ByteAt(const std::uint8_t* bytes, std::int64_t offset, std::int64_t at) const;
-  void NextShare();
+  // Moves on to the next share sought, after one with a resume point or without.
+  void NextShare(bool found);
 
   bool text_;
   std::int64_t share_;
   std::int64_t sought_from_;  // the share sought: [sought_from_, sought_to_)
   std::int64_t sought_to_;
+  int misses_ = 0;  // shares sought in a row without a resume point
   // The two bytes before the next one to scan; at the log's start two digits, which
   // make no resume point.
   std::array<std::uint8_t, 2> before_{'0', '0'};

@@ -41,7 +41,13 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
     return;
   }
 
-  auto stats = std::make_unique<RunStats>();
+  std::unique_ptr<RunStats> stats;
+  try {
+    stats = std::make_unique<RunStats>();
+  } catch (const std::bad_alloc&) {  // not even room for the figures: nothing to report
+    host.ShowError(std::string(messages::kUnableToFinish) + "\n" + messages::kOutOfMemory);
+    return;
+  }
   stats->LogFileDate = *log_date;
   std::unique_ptr<FileOutput> export_file;
   std::optional<std::string> failure;

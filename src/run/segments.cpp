@@ -13,8 +13,6 @@
 #include <string_view>
 #include <thread>
 
-#include "run/resume_points.h"
-
 namespace corvanel {
 
 SegmentSizes SegmentSizes::For(const AssemblyPlan& plan) {
@@ -114,7 +112,8 @@ struct ChunkSlot {
 // and the finished ones after it.
 class SegmentedReader {
  public:
-  SegmentedReader(LogReader& log, LogStart& start, unsigned workers, const SegmentSizes& sizes,
+  SegmentedReader(LogReader& log, bool text, ChunkInHand& hand, std::int64_t split,
+                  ResumePointScanner& resume_points, unsigned workers, const SegmentSizes& sizes,
                   const AssemblyPlan& plan, OutputBuffer* output, RunStats& stats,
                   ProgressRule& progress);
   ~SegmentedReader() { Stop(); }
@@ -140,7 +139,7 @@ class SegmentedReader {
  private:
   // The reading thread's side.
   void Read();
-  void Distribute(std::int64_t offset, std::size_t size, ResumePointScanner& resume_points);
+  void Distribute(std::int64_t offset, std::size_t size, std::int64_t from);
   void BeginSegment(std::int64_t at, ChunkSlot* slot);
   void MakeWork();
   template <class Ready>
@@ -163,7 +162,9 @@ class SegmentedReader {
   }
 
   LogReader& log_;
-  LogStart& start_;
+  ChunkInHand& hand_;
+  const std::int64_t split_;
+  ResumePointScanner& resume_points_;
   const SegmentSizes sizes_;
   const std::int64_t chunk_;
   const AssemblyPlan& plan_;
@@ -188,7 +189,7 @@ class SegmentedReader {
   std::int64_t begun_ = 0;                // segments begun
   std::int64_t assigned_ = 0;             // segments taken by a worker
   std::atomic<std::int64_t> first_{0};    // the first segment not handed over
-  std::int64_t handed_over_bytes_ = 0;
+  std::int64_t handed_over_bytes_;        // with the bytes before the split
   bool reading_over_ = false;
   std::optional<std::string> read_failure_;
   std::exception_ptr failure_;  // of a worker: a failed write, no memory
@@ -204,26 +205,30 @@ void SegmentOutput::MakeRoom(std::size_t count) {
   if (count > storage_.size()) storage_.resize(count);  // a record larger than the buffer
 }
 
-SegmentedReader::SegmentedReader(LogReader& log, LogStart& start, unsigned workers,
+SegmentedReader::SegmentedReader(LogReader& log, bool text, ChunkInHand& hand, std::int64_t split,
+                                 ResumePointScanner& resume_points, unsigned workers,
                                  const SegmentSizes& sizes, const AssemblyPlan& plan,
                                  OutputBuffer* output, RunStats& stats, ProgressRule& progress)
     : log_(log),
-      start_(start),
+      hand_(hand),
+      split_(split),
+      resume_points_(resume_points),
       sizes_(sizes),
       chunk_(static_cast<std::int64_t>(sizes.chunk)),
       plan_(plan),
       output_(output),
       stats_(stats),
       progress_(progress),
-      in_flight_(2 * std::int64_t{workers}) {
+      in_flight_(2 * std::int64_t{workers}),
+      handed_over_bytes_(split) {
   // Room for the reader to be a share ahead of every worker, and a little more.
   const std::int64_t chunks_per_share =
       std::min<std::int64_t>(sizes.share / chunk_ + (sizes.share % chunk_ != 0), 64);
   slots_.resize(static_cast<std::size_t>(in_flight_ * chunks_per_share + 2));
-  slots_[0].bytes = start.bytes.data();  // holds the first chunk
   chunk_memory_.reserve(slots_.size() - 1);
-  for (std::size_t i = 1; i < slots_.size(); ++i) {
-    slots_[i].bytes = chunk_memory_.emplace_back(sizes.chunk).data();
+  for (ChunkSlot& slot : slots_) {
+    slot.bytes = &slot == &Slot(hand.offset) ? hand.bytes.data()  // holds the chunk in hand
+                                             : chunk_memory_.emplace_back(sizes.chunk).data();
   }
   // One work to begin with; more as segments come, while there is memory for them.
   works_.reserve(static_cast<std::size_t>(in_flight_));
@@ -232,7 +237,7 @@ SegmentedReader::SegmentedReader(LogReader& log, LogStart& start, unsigned worke
   spare_works_.push_back(works_.back().get());
   segments_.resize(static_cast<std::size_t>(in_flight_));
   decoded_.resize(workers);
-  if (start.text) {
+  if (text) {
     for (auto& decoded : decoded_) decoded.resize(sizes.chunk);
   }
 }
@@ -274,15 +279,14 @@ void SegmentedReader::Run() {
 void SegmentedReader::Read() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    segments_[0] = Segment{0, 0, kOpenEnd, false, false, 0, spare_works_.back()};
+    segments_[0] = Segment{0, split_, kOpenEnd, false, false, 0, spare_works_.back()};
     spare_works_.pop_back();
     begun_ = 1;
   }
   work_changed_.notify_all();
-  ResumePointScanner resume_points(start_.text, sizes_.share);
-  Chunk chunk = start_.chunk;
-  for (std::int64_t offset = 0;; offset += chunk_) {
-    if (offset > 0) {
+  Chunk chunk = hand_.chunk;
+  for (std::int64_t offset = hand_.offset;; offset += chunk_) {
+    if (offset > hand_.offset) {
       ChunkSlot& slot = Slot(offset);
       {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -291,7 +295,7 @@ void SegmentedReader::Read() {
       }
       chunk = ReadChunk(log_, offset, sizes_.chunk, slot.bytes);
     }
-    Distribute(offset, chunk.size, resume_points);
+    Distribute(offset, chunk.size, std::max(offset, split_));
     if (chunk.failure || chunk.size < sizes_.chunk) {
       std::lock_guard<std::mutex> lock(mutex_);
       Ring(begun_ - 1).end = decided_to_;
@@ -304,18 +308,17 @@ void SegmentedReader::Read() {
   work_changed_.notify_all();
 }
 
-void SegmentedReader::Distribute(std::int64_t offset, std::size_t size,
-                                 ResumePointScanner& resume_points) {
+void SegmentedReader::Distribute(std::int64_t offset, std::size_t size, std::int64_t from) {
   ChunkSlot& slot = Slot(offset);
-  {
-    // The segment open here has at least the first byte of the chunk.
-    std::lock_guard<std::mutex> lock(mutex_);
-    slot.users = size > 0 ? 2 : 1;
-  }
   const std::int64_t end = offset + static_cast<std::int64_t>(size);
-  for (std::int64_t at = offset; at < end;) {
+  {
+    // The segment open at `from` has at least the byte there.
+    std::lock_guard<std::mutex> lock(mutex_);
+    slot.users = from < end ? 2 : 1;
+  }
+  for (std::int64_t at = from; at < end;) {
     const std::optional<std::int64_t> resume =
-        resume_points.Next(slot.bytes + (at - offset), at, static_cast<std::size_t>(end - at));
+        resume_points_.Next(slot.bytes + (at - offset), at, static_cast<std::size_t>(end - at));
     if (!resume) break;
     BeginSegment(*resume, *resume < end ? &slot : nullptr);
     at = *resume;
@@ -406,7 +409,7 @@ void SegmentedReader::Handle(Segment& segment, std::vector<std::uint8_t>& decode
   if (work.output) work.output->Reset(segment.index);
   work.assembly.Reset();
   ByteFeeder feeder(decoded, work.assembly.Assembler());
-  if (segment.index > 0) feeder.ResumeAfterStartByte();
+  feeder.ResumeAfterStartByte();  // every segment begins at a resume point
   std::int64_t at = segment.begin;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -452,15 +455,16 @@ void SegmentedReader::HandOver(Segment& segment) {
 
 }  // namespace
 
-bool ReadInSegments(LogReader& log, LogStart& start, unsigned workers, const SegmentSizes& sizes,
-                    const AssemblyPlan& plan, OutputBuffer* output, RunStats& stats,
-                    ProgressRule& progress) {
+bool ReadRestInSegments(LogReader& log, bool text, ChunkInHand& hand, std::int64_t split,
+                        ResumePointScanner& resume_points, unsigned workers,
+                        const SegmentSizes& sizes, const AssemblyPlan& plan, OutputBuffer* output,
+                        RunStats& stats, ProgressRule& progress) {
   // With too little memory for as many workers as asked for, fewer.
   for (; workers > 0; workers /= 2) {
     std::unique_ptr<SegmentedReader> reader;
     try {
-      reader = std::make_unique<SegmentedReader>(log, start, workers, sizes, plan, output, stats,
-                                                 progress);
+      reader = std::make_unique<SegmentedReader>(log, text, hand, split, resume_points, workers,
+                                                 sizes, plan, output, stats, progress);
     } catch (const std::bad_alloc&) {
       continue;
     }

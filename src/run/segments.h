@@ -1,11 +1,12 @@
-// Reading a large log in segments side by side. One reader goes through the file once,
-// in order, as one pass would, and decides where each segment begins: at the first
-// resume point past each multiple of the share size. Every byte it reads goes to the one
-// segment it belongs to; workers decode and assemble the segments on their own, and the
-// segments are handed over in log order: their records to the export file, their figures
-// to the run's. The segment first in log order writes straight to the file; one that
-// gathers more records than its cap waits until it is first. Figures, records and gauge
-// are those of one pass over the bytes read.
+// Reading a large log in segments side by side. The run reads the log in one pass until
+// the first resume point past the first share size; from there on segments split off.
+// One reader goes on through the file once, in order, as the pass would, and decides
+// where each segment begins: at the first resume point sought past each multiple of the
+// share size. Every byte it reads goes to the one segment it belongs to; workers decode
+// and assemble the segments on their own, and the segments are handed over in log order:
+// their records to the export file, their figures to the run's. The segment first in log
+// order writes straight to the file; one that gathers more records than its cap waits
+// until it is first. Figures, records and gauge are those of one pass over the bytes read.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include "run/assembly.h"
 #include "run/log_chunks.h"
 #include "run/progress_rule.h"
+#include "run/resume_points.h"
 
 namespace corvanel {
 
@@ -36,21 +38,24 @@ struct SegmentSizes {
   static SegmentSizes For(const AssemblyPlan& plan);
 };
 
-// The log's first chunk, already read, and the log type that its first block gave.
-struct LogStart {
-  std::vector<std::uint8_t> bytes;  // room for one chunk
+// The chunk of the log that the pass has in hand where segments split off.
+struct ChunkInHand {
+  std::vector<std::uint8_t>& bytes;  // room for one chunk, which the reading takes over
+  std::int64_t offset = 0;           // where the chunk begins in the log
   Chunk chunk;
-  bool text = false;
 };
 
-// Reads the log from its start, whose first chunk is in `start`, in segments on up to
-// `workers` threads, into assemblies built from `plan`: adds their figures to `stats`,
-// writes their records to `output` (null in an analysis) and moves the gauge over the
-// bytes handled in log order. A read failure throws FileError once the bytes before it
-// are handed over, with no frame open at the failure counted. Returns false, having
-// read and handled nothing, when not even one worker and its memory can be had.
-bool ReadInSegments(LogReader& log, LogStart& start, unsigned workers, const SegmentSizes& sizes,
-                    const AssemblyPlan& plan, OutputBuffer* output, RunStats& stats,
-                    ProgressRule& progress);
+// Reads the rest of the log, from the resume point `split` in the chunk in hand on, in
+// segments on up to `workers` threads, into assemblies built from `plan`; the resume
+// points past `split` are sought by `resume_points`, which found `split`. Adds their
+// figures to `stats`, writes their records to `output` (null in an analysis) and moves
+// the gauge over the bytes handled in log order. A read failure throws FileError once
+// the bytes before it are handed over, with no frame open at the failure counted.
+// Returns false, having read and handled nothing, when not even one worker and its
+// memory can be had.
+bool ReadRestInSegments(LogReader& log, bool text, ChunkInHand& hand, std::int64_t split,
+                        ResumePointScanner& resume_points, unsigned workers,
+                        const SegmentSizes& sizes, const AssemblyPlan& plan, OutputBuffer* output,
+                        RunStats& stats, ProgressRule& progress);
 
 }  // namespace corvanel

@@ -15,7 +15,8 @@ extern char** environ;
 
 namespace corvanel::testing {
 
-ChildResult RunCliProcess(const std::vector<std::string>& args, const std::string& stdout_path) {
+ChildResult RunCliProcess(const std::vector<std::string>& args, const std::string& stdout_path,
+                          long address_space_kib) {
   TempDir dir;
   const std::string out_path = stdout_path.empty() ? dir.Path("out").string() : stdout_path;
   const std::string err_path = dir.Path("err").string();
@@ -33,8 +34,17 @@ ChildResult RunCliProcess(const std::vector<std::string>& args, const std::strin
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
+  // The child takes the limit over from this process, which holds it only meanwhile.
+  struct rlimit address_space {};
+  ::getrlimit(RLIMIT_AS, &address_space);
+  if (address_space_kib > 0) {
+    struct rlimit limited = address_space;
+    limited.rlim_cur = static_cast<rlim_t>(address_space_kib) * 1024;
+    ::setrlimit(RLIMIT_AS, &limited);
+  }
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  ::setrlimit(RLIMIT_AS, &address_space);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv_text[0]);
 

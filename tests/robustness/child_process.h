@@ -15,8 +15,9 @@ struct ChildResult {
 };
 
 // Runs the CLI with `args`, standard input from /dev/null. Standard output goes to
-// `stdout_path` when given (e.g. "/dev/full"), otherwise it is captured.
-ChildResult RunCliProcess(const std::vector<std::string>& args,
-                          const std::string& stdout_path = "");
+// `stdout_path` when given (e.g. "/dev/full"), otherwise it is captured. With
+// `address_space_kib` the child has no more address space than that (as `ulimit -v`).
+ChildResult RunCliProcess(const std::vector<std::string>& args, const std::string& stdout_path = "",
+                          long address_space_kib = 0);
 
 }  // namespace corvanel::testing

@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli_support.h"
 #include "test_support.h"
+#include "util/printable_text.h"
 
 namespace corvanel {
 namespace {
@@ -52,14 +53,16 @@ TEST_F(CliRobustness, UsageErrorsNameTheMistake) {
 }
 
 TEST_F(CliRobustness, AnyByteStringIsAPath) {
-  // Blanks, line breaks, bytes that are not UTF-8 or are; "--" ends the options.
+  // Blanks, line breaks, bytes that are not UTF-8 or are; "--" ends the options. Control
+  // characters show as '?' in the report, so that they cannot forge lines of it.
   for (const std::string name :
        {"with blank.log", "line\nbreak.log", "bad\xff\xfe\x80.log", "t\xe4st \xc3\xa4.log"}) {
     const std::string log = dir_.Write(name, EncodeFrame(0x0041, Hex("01 00 00 12 34")));
+    const std::string shown = PrintableText(log);
     const CliResult analysis = Cli({"analyze", "--", log});
     EXPECT_EQ(analysis.status, kExitSuccess) << name;
     EXPECT_EQ(analysis.err, "") << name;
-    EXPECT_NE(analysis.out.find("\n*** Results for file " + log + " ***\n"), std::string::npos)
+    EXPECT_NE(analysis.out.find("\n*** Results for file " + shown + " ***\n"), std::string::npos)
         << name;
     EXPECT_NE(analysis.out.find("2.1  Total frames analysed: 1\n"), std::string::npos) << name;
 
@@ -71,8 +74,30 @@ TEST_F(CliRobustness, AnyByteStringIsAPath) {
 
     const std::string report = dir_.Path("report " + name).string();
     EXPECT_EQ(Cli({"analyze", "-o", report, "--", log}).status, kExitSuccess) << name;
-    EXPECT_EQ(testing::ReadFile(report).rfind("\r\n*** Results for file " + log, 0), 0u);
+    EXPECT_EQ(testing::ReadFile(report).rfind("\r\n*** Results for file " + shown + " ***\r\n", 0),
+              0u);
   }
+}
+
+TEST_F(CliRobustness, FileNameCannotForgeLines) {
+  // A log with one CRC failure, named so that it would add a line saying there is none.
+  const std::string log =
+      dir_.Write("x\n1.3  Corrupted UECP frames (CRC failure): 0", Hex("FE 00 00 00 00 7B 3E FF"));
+  const CliResult r = Cli({"analyze", log});
+  EXPECT_EQ(r.status, kExitSuccess);
+  std::istringstream lines(r.out);
+  int crc_lines = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("1.3  ", 0) == 0) {
+      ++crc_lines;
+      EXPECT_EQ(line, "1.3  Corrupted UECP frames (CRC failure): 1");
+    }
+  }
+  EXPECT_EQ(crc_lines, 1);
+  EXPECT_NE(r.out.find("x?1.3  Corrupted UECP frames (CRC failure): 0 ***\n"), std::string::npos);
+  // Usage errors quote arguments the same way.
+  EXPECT_EQ(Cli({"analyze", log, "b\nc"}).err,
+            "corvanel-cli: unexpected argument 'b?c'\nTry 'corvanel-cli --help'.\n");
 }
 
 TEST_F(CliRobustness, FilesThatAreNotRegularOrCannotBeCreated) {
@@ -88,6 +113,8 @@ TEST_F(CliRobustness, FilesThatAreNotRegularOrCannotBeCreated) {
       {{"export", folder, dir_.Path("out").string()}, "Log file not exists.\n"},
       {{"analyze", "-o", folder, log_}, "Cannot create file " + folder + "\n"},
       {{"analyze", "-o", missing, log_}, "Cannot create file " + missing + "\n"},
+      {{"analyze", "-o", dir_.Path("no\nfolder/r.txt").string(), log_},
+       "Cannot create file " + dir_.Path("no?folder/r.txt").string() + "\n"},
       {{"analyze", "-o", "/dev/full", log_},
        "Cannot write file /dev/full: No space left on device\n"},
       {{"analyze", "-o", log_, log_}, "The report file cannot be the log file.\n"},
@@ -130,8 +157,9 @@ TEST_F(CliRobustness, ProcessKeepsStatusOutputAndErrorsApart) {
     const std::string shown = ::testing::PrintToString(c.args);
     EXPECT_EQ(r.status, c.status) << shown;
     EXPECT_EQ(r.err, c.err) << shown;
-    EXPECT_EQ(r.out.rfind("\n*** Results for file " + c.args.back() + " ***\n", 0) == 0,
-              c.prints_report)
+    EXPECT_EQ(
+        r.out.rfind("\n*** Results for file " + PrintableText(c.args.back()) + " ***\n", 0) == 0,
+        c.prints_report)
         << shown;
     if (!c.prints_report) {
       EXPECT_EQ(r.out, "") << shown;

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 
 #include "child_process.h"
 #include "run/run.h"
 #include "test_support.h"
+#include "util/number_text.h"
 
 namespace corvanel {
 namespace {
@@ -23,10 +25,10 @@ constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
 constexpr char kOutside[] = "2.8  Bytes outside UECP frames (incl. 1.5): ";
 
 // A file of `size` bytes that are zeros except `pieces` at their offsets.
-std::string SparseLog(
-    const TempDir& dir, std::int64_t size,
-    const std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>>& pieces) {
-  const std::string path = dir.Path("huge.log").string();
+std::string SparseLog(const TempDir& dir, std::int64_t size,
+                      const std::vector<std::pair<std::int64_t, std::vector<std::uint8_t>>>& pieces,
+                      const std::string& name = "huge.log") {
+  const std::string path = dir.Path(name).string();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   EXPECT_GE(fd, 0);
   EXPECT_EQ(::ftruncate(fd, size), 0);
@@ -93,6 +95,48 @@ TEST(HugeLog, FramesPast2GiBAnd4GiBAreFoundAndCounted) {
   EXPECT_EQ(host.Item(kOutside), std::to_string(size - framed));
   EXPECT_EQ(host.Item("0041 - "), "Site address 1, Encoder address 1: 3 frame(s)");
   EXPECT_EQ(host.Item("0082 - "), "Site address 2, Encoder address 2: 2 frame(s)");
+}
+
+// Logs without a single resume point make one segment of the whole log; their records
+// go to the file as they come, whatever the mode, also with little address space.
+TEST(HugeLog, LogsWithoutResumePointsTakeLittleMemory) {
+  TempDir dir;
+  const std::string zeros_1g = SparseLog(dir, std::int64_t{1} << 30, {}, "zeros-1g.log");
+  const std::string zeros_10g = SparseLog(dir, std::int64_t{10} << 30, {}, "zeros-10g.log");
+  // Frames as pairs of digits with nothing between them, written a piece at a time: the
+  // peak memory of this process would count as the child's.
+  const std::string hex_200m = dir.Path("pairs.txt").string();
+  {
+    std::string pairs;
+    for (std::uint16_t address = 0; address < 4096; ++address) {
+      for (std::uint8_t b : EncodeFrame(address, Hex("02 00 00 4A 41 5A 5A 0D 1A 0C 0B 0A")))
+        AppendHex2(pairs, b);
+    }
+    std::ofstream out(hex_200m, std::ios::binary);
+    for (std::size_t written = 0; written < (std::size_t{200} << 20); written += pairs.size())
+      out << pairs;
+  }
+  const struct {
+    std::vector<std::string> args;
+    long address_space_kib;
+  } cases[] = {
+      {{"export", "--mode", "outside", zeros_1g, "/dev/null"}, 0},
+      {{"export", hex_200m, "/dev/null"}, 0},
+      {{"export", "--no-details", hex_200m, "/dev/null"}, 0},
+      {{"analyze", zeros_10g}, 500000},
+      {{"export", "--mode", "keep", zeros_10g, "/dev/null"}, 500000},
+      {{"export", zeros_10g, "/dev/null"}, 500000},
+      {{"export", "--no-details", zeros_10g, "/dev/null"}, 500000},
+      {{"export", "--mode", "outside", zeros_10g, "/dev/null"}, 500000},
+  };
+  for (const auto& c : cases) {
+    const auto cli = testing::RunCliProcess(c.args, "", c.address_space_kib);
+    const std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(cli.status, 0) << shown << cli.err;
+    EXPECT_EQ(cli.err, "") << shown;
+    std::printf("corvanel-cli %s: peak resident memory %ld KiB\n", shown.c_str(), cli.peak_rss_kib);
+    EXPECT_LT(cli.peak_rss_kib, 64 * 1024) << shown;
+  }
 }
 
 }  // namespace
