@@ -14,7 +14,8 @@ namespace {
 
 // The commands, in the order of the help.
 constexpr std::array<CommandEntry, 2> kCommands{{
-    {"analyze", "Prints the three-section report of LOG", MakeAnalyzeCommand},
+    {"analyze", "Prints the three-section report of LOG, or with --json its figures as JSON",
+     MakeAnalyzeCommand},
     {"export",
      "Writes the good frames of LOG as hexadecimal text, or the bytes outside frames, to OUTPUT",
      MakeExportCommand},
