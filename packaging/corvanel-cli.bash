@@ -33,7 +33,7 @@ _corvanel_cli() {
 
   local options
   case ${words[1]} in
-    analyze) options='--type -o' ;;
+    analyze) options='--type --json -o' ;;
     export) options='--type --mode --no-details --address --mecs' ;;
     *) return ;;
   esac

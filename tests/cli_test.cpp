@@ -76,6 +76,8 @@ TEST_F(CliTest, UsageErrors) {
            {"export", "--mode", "sideways", log_, "out"},
            {"export", "--no-details=yes", log_, "out"},
            {"analyze", log_, "--type"},
+           {"analyze", "-o", "a", "-o", "a", log_},
+           {"export", "--mode", "keep", "--mode", "remove", log_, "out"},
        }) {
     const CliResult r = Cli(args);
     EXPECT_EQ(r.status, kExitUsage) << ::testing::PrintToString(args);
@@ -95,8 +97,34 @@ TEST_F(CliTest, HelpAndVersion) {
     if (line.rfind("  --", 0) != 0) continue;
     EXPECT_EQ(line.find_first_not_of(' ', line.find("  ", 2)), 30u) << line;
   }
-  EXPECT_EQ(Cli({"export", "--help"}).status, kExitSuccess);
   EXPECT_EQ(Cli({"--version"}).out, std::string("corvanel-cli ") + kVersion + "\n");
+}
+
+// Each command's help begins with the usage line that the whole help gives it, wherever
+// --help stands before the end of the options.
+TEST_F(CliTest, EachCommandHasItsHelp) {
+  const std::string help = Cli({"--help"}).out;
+  std::istringstream lines(help);
+  int commands = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find("corvanel-cli ");
+    if ((line.rfind("Usage: ", 0) != 0 && line.rfind("  or:  ", 0) != 0) ||
+        line.find(" --help |") != std::string::npos)
+      continue;
+    const std::string usage = line.substr(at);
+    const std::string command = usage.substr(13, usage.find(' ', 13) - 13);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {command, "--help"}, {command, "-h"}, {command, log_, "--help"}}) {
+      const CliResult r = Cli(args);
+      EXPECT_EQ(r.status, kExitSuccess) << command;
+      EXPECT_EQ(r.err, "") << command;
+      EXPECT_EQ(r.out.rfind("Usage: " + usage + "\n", 0), 0u) << r.out;
+    }
+    ++commands;
+  }
+  EXPECT_GE(commands, 2);
+  // After "--" it is an operand.
+  EXPECT_EQ(Cli({"analyze", "--", "--help"}).err, "Log file not exists.\n");
 }
 
 TEST_F(CliTest, ExportOptionsReachTheWriter) {

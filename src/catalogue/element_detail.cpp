@@ -156,11 +156,11 @@ void AppendADD(std::string& out, std::uint16_t address, bool parenthesised) {
   const char* close = parenthesised ? ")" : "";
   out += "Site address ";
   out += open;
-  AppendDecimal(out, address >> 6);
+  AppendDecimal(out, SiteAddress(address));
   out += close;
   out += ", Encoder address ";
   out += open;
-  AppendDecimal(out, address & 0x3F);
+  AppendDecimal(out, EncoderAddress(address));
   out += close;
 }
 

@@ -35,6 +35,15 @@ void AppendElementBytes(std::string& out, const Frame& frame, std::int32_t index
 // The eight binary digits of value, most significant bit first.
 std::string ByteToBinary(std::uint8_t value);
 
+// The two parts of an address word: its upper 10 bits are the site address, its lower 6
+// bits the encoder address.
+constexpr int SiteAddress(std::uint16_t address) {
+  return address >> 6;
+}
+constexpr int EncoderAddress(std::uint16_t address) {
+  return address & 0x3F;
+}
+
 // "Site address S, Encoder address E" for the upper 10 and lower 6 bits of address,
 // with the two numbers in parentheses when parenthesised.
 std::string DecodeADD(std::uint16_t address, bool parenthesised);

@@ -28,11 +28,15 @@ std::string DecodeMEC(std::uint8_t code) {
   return label;
 }
 
-void AppendMECLabel(std::string& out, std::uint8_t code) {
+std::string_view MECName(std::uint8_t code) {
   const std::int32_t row = FindMECIndex(code);
-  if (row < 0) return;
+  return row < 0 ? std::string_view() : MECTable[row].Name;
+}
+
+void AppendMECLabel(std::string& out, std::uint8_t code) {
+  if (FindMECIndex(code) < 0) return;
   out += " - ";
-  out += MECTable[row].Name;
+  out += MECName(code);
 }
 
 }  // namespace corvanel

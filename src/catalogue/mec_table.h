@@ -137,6 +137,9 @@ inline constexpr std::array<LengthRule, 256> kLengthRules = BuildLengthRules();
 
 }  // namespace detail
 
+// The catalogue name of code, or "" when the code is not catalogued.
+std::string_view MECName(std::uint8_t code);
+
 // " - " and the catalogue name of code, or "" when the code is not catalogued.
 std::string DecodeMEC(std::uint8_t code);
 void AppendMECLabel(std::string& out, std::uint8_t code);

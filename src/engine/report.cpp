@@ -49,18 +49,29 @@ void AppendAddressLines(const RunStats& stats, ReportLines& host) {
 
 }  // namespace
 
+DerivedFigures DeriveFigures(const RunStats& stats) {
+  DerivedFigures figures;
+  figures.corrupted_frames = stats.Faults.CorruptedFrames();
+  figures.total_frames = figures.corrupted_frames + stats.GoodFrames;
+  if (figures.total_frames >= 1) {
+    figures.corrupted_share =
+        static_cast<float>(static_cast<double>(100 * figures.corrupted_frames) /
+                           static_cast<double>(figures.total_frames));
+  }
+  if (stats.GoodFrames >= 1) {
+    figures.average_elements = static_cast<float>(static_cast<double>(stats.TotalElements) /
+                                                  static_cast<double>(stats.GoodFrames));
+  }
+  return figures;
+}
+
 void AppendReport(const RunStats& stats, const std::string& log_path,
                   const RegionalSettings& regional, ReportLines& host) {
-  const std::int64_t corrupted = stats.Faults.CorruptedFrames();
-  const std::int64_t total = corrupted + stats.GoodFrames;
-  const float share =
-      total < 1
-          ? 0.0f
-          : static_cast<float>(static_cast<double>(100 * corrupted) / static_cast<double>(total));
-  const float average = stats.GoodFrames < 1
-                            ? 0.0f
-                            : static_cast<float>(static_cast<double>(stats.TotalElements) /
-                                                 static_cast<double>(stats.GoodFrames));
+  const DerivedFigures figures = DeriveFigures(stats);
+  const std::int64_t corrupted = figures.corrupted_frames;
+  const std::int64_t total = figures.total_frames;
+  const float share = figures.corrupted_share;
+  const float average = figures.average_elements;
 
   std::string size_line = "Opening as ";
   size_line += stats.LogIsBinary ? "binary" : "text";
@@ -74,8 +85,7 @@ void AppendReport(const RunStats& stats, const std::string& log_path,
   host.AppendReportLine(Numbered("TOTAL UECP FRAMES: ", total));
   host.AppendReportLine("");
   host.AppendReportLine("-= 1. Error Analysis =-");
-  for (Fault fault : {Fault::TooShortFrames, Fault::TooLongFrames, Fault::CrcFailures,
-                      Fault::UnclosedFrames, Fault::UnopenedFrames, Fault::StuffingErrors}) {
+  for (Fault fault : kErrorAnalysisFaults) {
     host.AppendReportLine(FaultLine(stats, fault));
   }
   host.AppendReportLine(Numbered("1.7  TOTAL CORRUPTED UECP FRAMES: ", corrupted) + " (" +

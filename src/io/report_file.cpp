@@ -6,7 +6,11 @@
 
 namespace corvanel {
 
-void WriteReportFile(const std::vector<std::string>& lines, const std::string& path) {
+namespace {
+
+// Creates the file and hands it to write(FileOutput&), then closes it.
+template <class Write>
+void WriteFile(const std::string& path, Write&& write) {
   std::unique_ptr<OutputStream> stream;
   try {
     stream = PosixFileSystem().CreateOutput(path);
@@ -15,14 +19,26 @@ void WriteReportFile(const std::vector<std::string>& lines, const std::string& p
   }
   FileOutput file(std::move(stream));
   try {
-    for (const std::string& line : lines) {
-      file.Write(line);
-      file.Write("\r\n");
-    }
+    write(file);
     file.Close();
   } catch (const FileError& error) {
     throw FileError("Cannot write file " + PrintableText(path) + ": " + error.what());
   }
+}
+
+}  // namespace
+
+void WriteReportFile(const std::vector<std::string>& lines, const std::string& path) {
+  WriteFile(path, [&](FileOutput& file) {
+    for (const std::string& line : lines) {
+      file.Write(line);
+      file.Write("\r\n");
+    }
+  });
+}
+
+void WriteTextFile(std::string_view text, const std::string& path) {
+  WriteFile(path, [&](FileOutput& file) { file.Write(text); });
 }
 
 }  // namespace corvanel

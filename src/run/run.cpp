@@ -73,7 +73,10 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
     if (export_file) export_file->CloseAfterFailure();
     host.ShowError(std::string(messages::kUnableToFinish) + "\n" + *failure);
   }
-  if (!exporting) AppendReport(*stats, inputs.LogPath, regional, host);
+  if (!exporting) {
+    host.TakeFigures(*stats, failure);
+    AppendReport(*stats, inputs.LogPath, regional, host);
+  }
 }
 
 }  // namespace corvanel

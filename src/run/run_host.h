@@ -1,9 +1,11 @@
 // What a run needs from its front end: the gauge, error messages and report lines.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/report.h"
+#include "engine/run_stats.h"
 
 namespace corvanel {
 
@@ -15,6 +17,11 @@ class RunHost : public ReportLines {
   virtual void SetGauge(int position) = 0;
   // Shows an error; the text may hold line breaks ("\n").
   virtual void ShowError(const std::string& message) = 0;
+  // The figures of an analysis, handed over just before its report is appended, for front
+  // ends that show them in other forms too. `failure` is the text of the failure that
+  // ended the run early (without the "Unable to finish" line), none after a whole read.
+  virtual void TakeFigures(const RunStats& /*stats*/,
+                           const std::optional<std::string>& /*failure*/) {}
 };
 
 }  // namespace corvanel

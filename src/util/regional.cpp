@@ -32,6 +32,15 @@ std::shared_ptr<void> WrapLocale(locale_t locale) {
   return std::shared_ptr<void>(locale, [](void* l) { freelocale(static_cast<locale_t>(l)); });
 }
 
+// A file time as the report shows it: local time, at the two-second resolution of a DOS
+// time stamp, which keeps even seconds.
+std::tm ReportTime(std::time_t time) {
+  std::tm parts{};
+  localtime_r(&time, &parts);
+  parts.tm_sec -= parts.tm_sec % 2;
+  return parts;
+}
+
 }  // namespace
 
 RegionalSettings::RegionalSettings(std::string decimal_separator, std::string date_format,
@@ -73,9 +82,7 @@ std::string RegionalSettings::FormatFixed(float value, int decimals) const {
 }
 
 std::string RegionalSettings::FormatDateTime(std::time_t time) const {
-  std::tm parts{};
-  localtime_r(&time, &parts);
-  parts.tm_sec -= parts.tm_sec % 2;  // DOS time stamps keep even seconds
+  const std::tm parts = ReportTime(time);
   const bool midnight = parts.tm_hour == 0 && parts.tm_min == 0 && parts.tm_sec == 0;
   const std::string format = midnight ? date_format_ : date_format_ + " " + time_format_;
   char text[256];
@@ -83,6 +90,16 @@ std::string RegionalSettings::FormatDateTime(std::time_t time) const {
                                                   static_cast<locale_t>(locale_.get()))
                                      : std::strftime(text, sizeof text, format.c_str(), &parts);
   return std::string(text, length);
+}
+
+std::string FormatIsoDateTime(std::time_t time) {
+  const std::tm parts = ReportTime(time);
+  char text[64];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &parts);
+  // strftime writes the offset as +hhmm; ISO 8601 with separators wants +hh:mm.
+  std::string iso(text, length);
+  iso.insert(iso.size() - 2, 1, ':');
+  return iso;
 }
 
 }  // namespace corvanel

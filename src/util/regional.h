@@ -39,4 +39,8 @@ class RegionalSettings {
   std::shared_ptr<void> locale_;  // locale_t used for strftime_l; null for the C locale
 };
 
+// The time that FormatDateTime shows (local time, even seconds) in ISO 8601 with the
+// offset from UTC, whatever the locale, midnight included: "2026-12-11T11:20:34+01:00".
+std::string FormatIsoDateTime(std::time_t time);
+
 }  // namespace corvanel

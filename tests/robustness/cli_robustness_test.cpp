@@ -25,6 +25,7 @@ using testing::CliResult;
 using CliRobustness = testing::CliWithLog;
 
 TEST_F(CliRobustness, UsageErrorsNameTheMistake) {
+  // The hint names the help of the command when the command is known.
   const struct {
     std::vector<std::string> args;
     const char* says;
@@ -40,6 +41,21 @@ TEST_F(CliRobustness, UsageErrorsNameTheMistake) {
       {{"export", "--mecs"}, "option '--mecs' needs a value"},
       {{"export"}, "missing LOG and OUTPUT"},
       {{"analyze", "--", "x", "--type"}, "unexpected argument '--type'"},
+      // Repeated options, whatever their values, and flags given a value.
+      {{"analyze", "-o", "a", "-o", "b", "x"}, "option '-o' is given more than once"},
+      {{"analyze", "--type=text", "--type", "text", "x"},
+       "option '--type' is given more than once"},
+      {{"export", "--no-details", "--no-details", "x", "y"},
+       "option '--no-details' is given more than once"},
+      {{"export", "--no-details=yes", "x", "y"}, "option '--no-details' takes no value"},
+      {{"export", "--no-details=", "x", "y"}, "option '--no-details' takes no value"},
+      // Options for frames conflict with an export of the data outside frames.
+      {{"export", "--mode", "outside", "--mecs", "0A", "x", "y"},
+       "option '--mecs' has no effect with --mode outside"},
+      {{"export", "--address=0041", "--mode=outside", "x", "y"},
+       "option '--address' has no effect with --mode outside"},
+      {{"export", "--mode", "outside", "--no-details", "x", "y"},
+       "option '--no-details' has no effect with --mode outside"},
   };
   for (const auto& c : cases) {
     const CliResult r = Cli(c.args);
@@ -48,7 +64,9 @@ TEST_F(CliRobustness, UsageErrorsNameTheMistake) {
     EXPECT_EQ(r.out, "") << shown;
     EXPECT_EQ(r.err.rfind("corvanel-cli: ", 0), 0u) << shown;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
-    EXPECT_NE(r.err.find("\nTry 'corvanel-cli --help'.\n"), std::string::npos) << shown;
+    const std::string help =
+        c.args[0] == "analyze" || c.args[0] == "export" ? c.args[0] + " --help" : "--help";
+    EXPECT_NE(r.err.find("\nTry 'corvanel-cli " + help + "'.\n"), std::string::npos) << shown;
   }
 }
 
@@ -97,7 +115,7 @@ TEST_F(CliRobustness, FileNameCannotForgeLines) {
   EXPECT_NE(r.out.find("x?1.3  Corrupted UECP frames (CRC failure): 0 ***\n"), std::string::npos);
   // Usage errors quote arguments the same way.
   EXPECT_EQ(Cli({"analyze", log, "b\nc"}).err,
-            "corvanel-cli: unexpected argument 'b?c'\nTry 'corvanel-cli --help'.\n");
+            "corvanel-cli: unexpected argument 'b?c'\nTry 'corvanel-cli analyze --help'.\n");
 }
 
 TEST_F(CliRobustness, FilesThatAreNotRegularOrCannotBeCreated) {
@@ -146,7 +164,10 @@ TEST_F(CliRobustness, ProcessKeepsStatusOutputAndErrorsApart) {
        kExitFailure,
        false,
        "Unable to finish the file processing\nNo space left on device\n"},
-      {{"analyze"}, kExitUsage, false, "corvanel-cli: missing LOG\nTry 'corvanel-cli --help'.\n"},
+      {{"analyze"},
+       kExitUsage,
+       false,
+       "corvanel-cli: missing LOG\nTry 'corvanel-cli analyze --help'.\n"},
       {{"frobnicate", log_},
        kExitUsage,
        false,

@@ -1,0 +1,17 @@
+// The figures of an analysis as one JSON object, for scripts: the report's numbers under
+// fixed keys, in C notation whatever the locale (docs/json.md describes it).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/run_stats.h"
+
+namespace corvanel {
+
+// The object, indented, with a line end. `failure` is the text of the failure that ended
+// the run early, if any. Bytes of the path that are not UTF-8 become U+FFFD.
+std::string ReportJson(const RunStats& stats, const std::string& log_path,
+                       const std::optional<std::string>& failure);
+
+}  // namespace corvanel

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""analyze --json against the text report of the same log: on logs made by
+samples/make_traffic.py (raw and text), on random byte soup rich in special bytes and
+frames with any element codes, and on the bundled samples, each read as auto, text and
+binary, the object validates against docs/report.schema.json and every figure in it equals
+the one in the report.
+
+    json_report_test.py CORVANEL_CLI SOURCE_DIR
+"""
+import datetime
+import json
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+import jsonschema
+
+cli, source = sys.argv[1], sys.argv[2]
+sys.path.insert(0, os.path.join(source, "samples"))
+from make_traffic import wire_frame  # noqa: E402
+
+os.environ.update(LC_ALL="C", TZ="Europe/Berlin")
+time.tzset()
+ENV = dict(os.environ)
+SCHEMA = json.load(open(os.path.join(source, "docs", "report.schema.json")))
+ERRORS = {"1.1": "too_short", "1.2": "too_long", "1.3": "crc", "1.4": "unclosed",
+          "1.5": "unopened", "1.6": "stuffing"}
+
+
+def soup(rng, size):
+    """Frames with random element codes among bytes rich in FD, FE and FF."""
+    out = bytearray()
+    while len(out) < size:
+        x = rng.random()
+        if x < 0.4:
+            message = bytes(rng.choice((1, 2, 0x0A, 0x0D, 0x13, rng.randrange(256)))
+                            for _ in range(rng.randint(0, 3)))
+            message += bytes(rng.randrange(256) for _ in range(rng.randint(0, 20)))
+            out += wire_frame(rng.randrange(65536), rng.randrange(256), message,
+                              None if rng.random() < 0.8 else rng.randrange(256))
+        elif x < 0.6:
+            out += bytes(rng.choice((0xFD, 0xFE, 0xFF, 0, 1, 2)) for _ in range(rng.randint(1, 6)))
+        else:
+            out += bytes(rng.randrange(256) for _ in range(rng.randint(1, 40)))
+    return bytes(out[:size])
+
+
+def make_logs(folder):
+    logs = []
+    for seed, (fmt, size) in enumerate([("bin", 1), ("bin", 5000), ("bin", 300000),
+                                        ("text", 3), ("text", 20000), ("text", 400000)]):
+        path = os.path.join(folder, "traffic-%d.%s" % (seed, fmt))
+        subprocess.run([sys.executable, os.path.join(source, "samples", "make_traffic.py"),
+                        "--format", fmt, "--size", str(size), "--seed", str(seed), path],
+                       check=True, stdout=subprocess.DEVNULL)
+        logs.append(path)
+    for seed in range(4):
+        path = os.path.join(folder, "soup-%d.bin" % seed)
+        rng = random.Random(seed)
+        open(path, "wb").write(soup(rng, rng.randint(0, 100000)))
+        logs.append(path)
+    empty = os.path.join(folder, "empty.log")
+    open(empty, "wb").close()
+    midnight = os.path.join(folder, "midnight.bin")
+    open(midnight, "wb").write(soup(random.Random(9), 3000))
+    stamp = datetime.datetime(2026, 3, 29, 0, 0, 1).timestamp()  # the report shows only the date
+    os.utime(midnight, (stamp, stamp))
+    samples = [os.path.join(source, "samples", name)
+               for name in sorted(os.listdir(os.path.join(source, "samples")))
+               if name.startswith("encoder-traffic")]
+    return logs + [empty, midnight] + samples
+
+
+def report_figures(text):
+    """The figures of a text report, under the keys of the JSON object."""
+    lines = text.split("\n")
+    figures = {"errors": {}, "elements": [], "addresses": [], "frames": {}}
+    figures["log"] = re.fullmatch(r"\*\*\* Results for file (.*) \*\*\*", lines[1]).group(1)
+    kind, size, when = re.fullmatch(
+        r"Opening as (binary|text) file\. File size: (\d+) bytes\. Created at (.*)", lines[2]).groups()
+    figures.update(type=kind, size=int(size), modified=when)
+    figures["frames"]["total"] = int(lines[3].split(": ")[1])
+    section = None
+    for line in lines[4:]:
+        m = re.fullmatch(r"(\d\.\d)  (.*): (.*)", line)
+        if m:
+            number, value = m.group(1), m.group(3)
+            if number in ERRORS:
+                figures["errors"][ERRORS[number]] = int(value)
+            elif number == "1.7":
+                corrupted, share = re.fullmatch(r"(\d+) \((\d+\.\d{3}) %\)", value).groups()
+                figures["frames"].update(corrupted=int(corrupted), corrupted_share=float(share))
+            else:
+                key = {"2.1": None, "2.3": "longest_frame", "2.4": "max_elements_per_frame",
+                       "2.5": "average_elements_per_frame", "2.6": "invalid_field_length",
+                       "2.7": "invalid_element_length", "2.8": "outside_bytes"}[number]
+                if key is None:
+                    figures["frames"]["good"] = int(value)
+                else:
+                    figures[key] = float(value) if number == "2.5" else int(value)
+            continue
+        if line.startswith("2.2  "):
+            section = "elements"
+        elif line.startswith("3.1  "):
+            section = "addresses"
+        elif line == "" or line.startswith("-="):
+            section = None
+        elif section == "elements":
+            code, name, count = re.fullmatch(r"([0-9A-F]{2})(?: - (.*))?: (\d+) element\(s\)",
+                                             line).groups()
+            figures["elements"].append({"code": code, "name": name or "", "count": int(count)})
+        elif section == "addresses":
+            word, site, encoder, count = re.fullmatch(
+                r"([0-9A-F]{4}) - Site address (\d+), Encoder address (\d+): (\d+) frame\(s\)",
+                line).groups()
+            figures["addresses"].append({"word": word, "site": int(site), "encoder": int(encoder),
+                                         "frames": int(count)})
+    return figures
+
+
+def as_report_shows(obj):
+    """The JSON object with its time written as the report writes it (C locale). Its rounded
+    numbers are compared as they are: the report's text read as a number."""
+    shown = dict(obj)
+    when = datetime.datetime.fromisoformat(obj["modified"])
+    shown["modified"] = when.strftime("%m/%d/%y" if when.time() == datetime.time() else
+                                      "%m/%d/%y %H:%M:%S")
+    del shown["failure"]
+    return shown
+
+
+def main():
+    failures = 0
+    checked = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for log in make_logs(folder):
+            for kind in ("auto", "text", "binary"):
+                text = subprocess.run([cli, "analyze", "--type", kind, log], env=ENV,
+                                      capture_output=True)
+                data = subprocess.run([cli, "analyze", "--json", "--type", kind, log], env=ENV,
+                                      capture_output=True)
+                where = "%s (--type %s)" % (log, kind)
+                try:
+                    assert text.returncode == data.returncode == 0, (text.returncode,
+                                                                     data.returncode, data.stderr)
+                    obj = json.loads(data.stdout.decode("utf-8"))
+                    jsonschema.validate(obj, SCHEMA)
+                    assert obj["failure"] is None
+                    expected = report_figures(text.stdout.decode("latin-1"))
+                    shown = as_report_shows(obj)
+                    for key in sorted(set(expected) | set(shown)):
+                        assert shown.get(key) == expected.get(key), (
+                            "%s: JSON %r, report %r" % (key, shown.get(key), expected.get(key)))
+                except (AssertionError, jsonschema.ValidationError, ValueError) as error:
+                    print("FAIL: %s: %s" % (where, error), file=sys.stderr)
+                    failures += 1
+                checked += 1
+        # A run that cannot finish: its figures as far as it got, and why.
+        failed = subprocess.run([cli, "analyze", "--json", "/proc/self/mem"], env=ENV,
+                                capture_output=True)
+        obj = json.loads(failed.stdout)
+        jsonschema.validate(obj, SCHEMA)
+        if failed.returncode != 1 or obj["failure"] != "Input/output error":
+            print("FAIL: a failed run gives %d and %r" % (failed.returncode, obj["failure"]),
+                  file=sys.stderr)
+            failures += 1
+    print("%d passed, %d failed" % (checked + 1 - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
