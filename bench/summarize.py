@@ -24,12 +24,19 @@ def relative(name, reference):
     print(f"{'':22s} time {median(name) / median(reference):.2f} x {reference}")
 
 
+def throughput(name, reference):
+    print(f"{'':22s} throughput {median(reference) / median(name):.2f} x {reference}")
+
+
 print(f"binary log {bin_size / 2**20:.0f} MiB, text log {txt_size / 2**20:.0f} MiB; medians")
 line("bin_wc", bin_size)
 line("bin_analyze", bin_size, "bin_wc")
 for mode in ("keep", "remove", "details", "outside"):
     line(f"bin_export_{mode}", bin_size, "bin_wc")
     relative(f"bin_export_{mode}", "bin_analyze")
+for listing in ("problems", "links"):
+    line(f"bin_{listing}", bin_size)
+    throughput(f"bin_{listing}", "bin_analyze")
 line("txt_wc", txt_size)
 line("txt_xxd", txt_size)
 line("txt_analyze", txt_size, "txt_wc")
@@ -37,6 +44,9 @@ print(f"{'':22s} throughput {median('txt_xxd') / median('txt_analyze'):.2f} x tx
 for mode in ("remove", "outside"):
     line(f"txt_export_{mode}", txt_size, "txt_wc")
     relative(f"txt_export_{mode}", "txt_analyze")
+for listing in ("problems", "links"):
+    line(f"txt_{listing}", txt_size)
+    throughput(f"txt_{listing}", "txt_analyze")
 pane_runs = [line.split() for line in (results / "pane.txt").read_text().splitlines()]
 pane = statistics.median(int(fields[3]) for fields in pane_runs)
 engine = statistics.median(int(fields[7]) for fields in pane_runs)

@@ -1,5 +1,5 @@
 # Tab completion for corvanel-cli: its commands, each command's options, the values of
-# --type and --mode, and files for the report and the operands. tests/completion_test.sh
+# --type, --mode, --by and --kind, and files for the report and the operands. tests/completion_test.sh
 # checks it against corvanel-cli --help.
 
 _corvanel_cli() {
@@ -15,6 +15,19 @@ _corvanel_cli() {
       mapfile -t COMPREPLY < <(compgen -W 'keep remove outside' -- "$cur")
       return
       ;;
+    --by)
+      mapfile -t COMPREPLY < <(compgen -W 'address link' -- "$cur")
+      return
+      ;;
+    --kind)
+      # A list separated by commas: the kind being typed after the last comma.
+      local kinds='too_short too_long crc field_length element_length unknown_element unclosed
+        unopened stuffing outside sequence_gap sequence_repeat sequence_back sequence_restart'
+      local done=${cur%"${cur##*,}"}
+      mapfile -t COMPREPLY < <(compgen -P "$done" -W "$kinds" -- "${cur##*,}")
+      compopt -o nospace
+      return
+      ;;
     -o)
       _filedir
       return
@@ -27,7 +40,7 @@ _corvanel_cli() {
   $split && return
 
   if ((cword == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W 'analyze export --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'analyze export problems links --help --version' -- "$cur")
     return
   fi
 
@@ -35,6 +48,8 @@ _corvanel_cli() {
   case ${words[1]} in
     analyze) options='--type --json -o' ;;
     export) options='--type --mode --no-details --address --mecs' ;;
+    problems) options='--type --json --kind --by' ;;
+    links) options='--type --json --by' ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -136,6 +137,66 @@ TEST_F(CliTest, ExportOptionsReachTheWriter) {
   EXPECT_EQ(testing::ReadFile(out).rfind("FE 00 41 00 05 01 00 00 12 34 ", 0), 0u);
   EXPECT_EQ(Cli({"export", "--address", "41", log_, out}).status, kExitSuccess);
   EXPECT_EQ(testing::ReadFile(out), "");
+}
+
+}  // namespace
+}  // namespace corvanel
+
+namespace corvanel {
+namespace {
+
+// A log with a CRC failure, a stray stop byte and numbered frames of one address with a
+// gap: the listings print them with their places.
+class CliListings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::uint8_t> log;
+    for (std::uint8_t sqc : {1, 2, 5}) {
+      const auto frame = EncodeFrame(0x0041, testing::Hex("01 00 00 12 34"), -1, sqc);
+      log.insert(log.end(), frame.begin(), frame.end());
+    }
+    for (std::uint8_t b : testing::Hex("FF FE 00 00 00 00 7B 3E FF")) log.push_back(b);
+    log_ = dir_.Write("log.bin", log);
+  }
+  TempDir dir_;
+  std::string log_;
+};
+
+TEST_F(CliListings, ProblemsPrintsLinesOrJsonOfTheKindsAsked) {
+  const CliResult all = Cli({"problems", log_});
+  EXPECT_EQ(all.status, kExitSuccess);
+  EXPECT_EQ(all.out, log_ + ": offset 39 (0x27): unopened: stop byte FF outside a frame\n" + log_ +
+                         ": offset 39 (0x27): outside: 1 byte outside frames\n" + log_ +
+                         ": offset 40 (0x28): crc: CRC failure: received 7B3E, computed 7B3F; "
+                         "frame FE 00 00 00 00 7B 3E FF\n");
+  const CliResult gaps = Cli({"problems", "--json", "--kind", "crc,sequence_gap", log_});
+  EXPECT_EQ(
+      gaps.out,
+      R"({"kind":"sequence_gap","offset":26,"address":"0041","expected":"03","received":"05","missing":2})"
+      "\n"
+      R"({"kind":"crc","offset":40,"end":47,"frame":"FE 00 00 00 00 7B 3E FF","received":"7B3E","computed":"7B3F"})"
+      "\n");
+  EXPECT_EQ(Cli({"problems", "--kind", "crc,nonsense", log_}).status, kExitUsage);
+  const CliResult missing = Cli({"problems", dir_.Path("none").string()});
+  EXPECT_EQ(missing.status, kExitFailure);
+  EXPECT_EQ(missing.err, "Log file not exists.\n");
+}
+
+TEST_F(CliListings, LinksPrintsRowsAndTotals) {
+  const CliResult json = Cli({"links", "--json", log_});
+  EXPECT_EQ(json.status, kExitSuccess);
+  const auto rows = nlohmann::json::parse(json.out);
+  ASSERT_EQ(rows.size(), 2u);  // 0000 for the damaged frame as read, 0041
+  EXPECT_EQ(rows[0]["word"], "0000");
+  EXPECT_EQ(rows[0]["crc_failures"], 1);
+  EXPECT_EQ(rows[1]["word"], "0041");
+  EXPECT_EQ(rows[1]["frames"], 3);
+  EXPECT_EQ(rows[1]["in_sequence"], 2);
+  EXPECT_EQ(rows[1]["gaps"], 1);
+  EXPECT_EQ(rows[1]["missing"], 2);
+  const CliResult text = Cli({"links", "--by", "link", log_});
+  EXPECT_NE(text.out.find("\nlink      -       -         3 "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\ntotal                       3 "), std::string::npos) << text.out;
 }
 
 }  // namespace

@@ -14,12 +14,16 @@ namespace corvanel {
 namespace {
 
 // The commands, in the order of the help.
-constexpr std::array<CommandEntry, 2> kCommands{{
+constexpr std::array<CommandEntry, 4> kCommands{{
     {"analyze", "Prints the three-section report of LOG, or with --json its figures as JSON",
      MakeAnalyzeCommand},
     {"export",
      "Writes the good frames of LOG as hexadecimal text, or the bytes outside frames, to OUTPUT",
      MakeExportCommand},
+    {"problems", "Lists every counted problem of LOG with its place, kind and evidence",
+     MakeProblemsCommand},
+    {"links", "Prints the health of the links to the encoders of LOG, per address word or link",
+     MakeLinksCommand},
 }};
 
 constexpr char kDescription[] =
