@@ -23,6 +23,7 @@
 #include "gui/export_dialog.h"
 #include "gui/file_dialog.h"
 #include "gui/live_run.h"
+#include "gui/local_text.h"
 #include "gui/menu_icons.h"
 #include "gui/named_widget.h"
 #include "gui/path_label.h"
@@ -42,24 +43,10 @@ constexpr char kNoDataToSave[] = "No data to save.";
 constexpr int kGaugeMin = 0;
 constexpr int kGaugeMax = 100;
 
-QString Local(const std::string& text) {
-  return QString::fromLocal8Bit(text);
-}
-std::string Local(const QString& text) {
-  return text.toLocal8Bit().toStdString();
-}
-
 void MakeBold(QWidget* widget) {
   QFont font = widget->font();
   font.setBold(true);
   widget->setFont(font);
-}
-
-// Refuses the log file itself in the save dialog: writing it would destroy what is read.
-FileDialog::Check NotTheLogFile(const QString& log, const char* refusal) {
-  return [log = Local(log), refusal](const QString& path) {
-    return PosixFileSystem().SameFile(log, Local(path)) ? QString::fromLatin1(refusal) : QString();
-  };
 }
 
 bool HasLocalFile(const QMimeData* data) {
@@ -242,7 +229,8 @@ void TForm1::ExportUECPFrames1Click() {
     return;
   }
   if (dialogs_.RunModal(*DEXP) != QDialog::Accepted) return;
-  SaveDialog1->SetCheck(NotTheLogFile(Label1->text(), messages::kExportIsLogFile));
+  SaveDialog1->SetCheck(
+      NotTheLogFile(Label1->text(), QString::fromLatin1(messages::kExportIsLogFile)));
   SaveDialog1->selectFile(QString());
   const QString path = dialogs_.RunFileDialog(*SaveDialog1);
   if (path.isEmpty()) return;
@@ -254,7 +242,8 @@ void TForm1::SaveReport1Click() {
     ShowErrorBox(QString::fromLatin1(kNoDataToSave));
     return;
   }
-  SaveDialog1->SetCheck(NotTheLogFile(Label1->text(), messages::kReportIsLogFile));
+  SaveDialog1->SetCheck(
+      NotTheLogFile(Label1->text(), QString::fromLatin1(messages::kReportIsLogFile)));
   SaveDialog1->selectFile(QString());
   const QString path = dialogs_.RunFileDialog(*SaveDialog1);
   if (path.isEmpty()) return;
