@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include "gui/local_text.h"
 #include "gui/user_dialogs.h"
+#include "io/file_system.h"
 
 namespace corvanel::gui {
 
@@ -67,6 +69,12 @@ void FileDialog::done(int result) {
     if (completer->popup()->isVisible()) completer->popup()->hide();
   }
   QFileDialog::done(result);
+}
+
+FileDialog::Check NotTheLogFile(const QString& log, const QString& refusal) {
+  return [log = Local(log), refusal](const QString& path) {
+    return PosixFileSystem().SameFile(log, Local(path)) ? refusal : QString();
+  };
 }
 
 }  // namespace corvanel::gui

@@ -45,4 +45,7 @@ class FileDialog : public QFileDialog {
   NameOnlyIconProvider icons_;
 };
 
+// Refuses the log file `log` with `refusal`: writing it would destroy what is read.
+FileDialog::Check NotTheLogFile(const QString& log, const QString& refusal);
+
 }  // namespace corvanel::gui

@@ -95,6 +95,14 @@ class ForwardingHost final : public RunHost {
   InputDropper& input_;
 };
 
+// A host for work that shows nothing.
+class QuietHost final : public RunHost {
+ public:
+  void SetGauge(int) override {}
+  void ShowError(const std::string&) override {}
+  void AppendReportLine(const std::string&) override {}
+};
+
 }  // namespace
 
 void RunKeepingWindowLive(const std::function<void(RunHost&)>& run, RunHost& window) {
@@ -118,6 +126,11 @@ void RunKeepingWindowLive(const std::function<void(RunHost&)>& run, RunHost& win
   QCoreApplication::processEvents();
   for (const std::string& line : host.lines) window.AppendReportLine(line);
   if (failure) std::rethrow_exception(failure);
+}
+
+void WorkKeepingWindowsLive(const std::function<void()>& work) {
+  QuietHost quiet;
+  RunKeepingWindowLive([&work](RunHost&) { work(); }, quiet);
 }
 
 }  // namespace corvanel::gui

@@ -17,4 +17,8 @@ namespace corvanel::gui {
 // that escapes `run` is thrown again here.
 void RunKeepingWindowLive(const std::function<void(RunHost&)>& run, RunHost& window);
 
+// Calls `work` on a worker thread in the same way, for long work of a window that shows
+// nothing while it lasts, such as writing a large file.
+void WorkKeepingWindowsLive(const std::function<void()>& work);
+
 }  // namespace corvanel::gui

@@ -23,15 +23,19 @@
 #include "gui/export_dialog.h"
 #include "gui/file_dialog.h"
 #include "gui/live_run.h"
+#include "gui/local_text.h"
 #include "gui/menu_icons.h"
 #include "gui/named_widget.h"
 #include "gui/path_label.h"
+#include "gui/problem_store.h"
+#include "gui/problems_window.h"
 #include "gui/report_pane.h"
 #include "gui/user_dialogs.h"
 #include "gui/user_guide_window.h"
 #include "io/file_system.h"
 #include "io/report_file.h"
 #include "run/messages.h"
+#include "run/problem_listing.h"
 #include "run/run.h"
 
 namespace corvanel::gui {
@@ -42,25 +46,29 @@ constexpr char kNoDataToSave[] = "No data to save.";
 constexpr int kGaugeMin = 0;
 constexpr int kGaugeMax = 100;
 
-QString Local(const std::string& text) {
-  return QString::fromLocal8Bit(text);
-}
-std::string Local(const QString& text) {
-  return text.toLocal8Bit().toStdString();
-}
-
 void MakeBold(QWidget* widget) {
   QFont font = widget->font();
   font.setBold(true);
   widget->setFont(font);
 }
 
-// Refuses the log file itself in the save dialog: writing it would destroy what is read.
-FileDialog::Check NotTheLogFile(const QString& log, const char* refusal) {
-  return [log = Local(log), refusal](const QString& path) {
-    return PosixFileSystem().SameFile(log, Local(path)) ? QString::fromLatin1(refusal) : QString();
-  };
-}
+// Passes everything on and notes whether an error was shown.
+class FailureNote final : public RunHost {
+ public:
+  explicit FailureNote(RunHost& host) : host_(host) {}
+  void RepaintWindow() override { host_.RepaintWindow(); }
+  void SetGauge(int position) override { host_.SetGauge(position); }
+  void ShowError(const std::string& message) override {
+    failed = true;
+    host_.ShowError(message);
+  }
+  void AppendReportLine(const std::string& line) override { host_.AppendReportLine(line); }
+
+  bool failed = false;
+
+ private:
+  RunHost& host_;
+};
 
 bool HasLocalFile(const QMimeData* data) {
   const QList<QUrl> urls = data->urls();
@@ -184,6 +192,7 @@ void TForm1::CreateActions() {
       {CopyAll1, "CopyAll1", "&Copy All", MenuIcon::CopyAll, &TForm1::CopyAll1Click},
       {ClearAll1, "ClearAll1", "C&lear All", MenuIcon::ClearAll, &TForm1::ClearAll1Click},
       {Start1, "Start1", "&Start!", MenuIcon::Start, &TForm1::Button1Click},
+      {Problems1, "Problems1", "&Problems...", MenuIcon::Problems, &TForm1::Problems1Click},
       {Documentation1, "Documentation1", "&Documentation", MenuIcon::Documentation,
        &TForm1::Documentation1Click},
       {About1, "About1", "&About...", MenuIcon::About, &TForm1::About1Click},
@@ -220,6 +229,7 @@ void TForm1::CreateMenus() {
   Edit1->addAction(ClearAll1);
   Analysis1 = menu("Analysis1", "&Analysis");
   Analysis1->addAction(Start1);
+  Analysis1->addAction(Problems1);
   Help1 = menu("Help1", "&Help");
   Help1->addAction(Documentation1);
   N4 = separator(Help1, "N4");
@@ -242,7 +252,8 @@ void TForm1::ExportUECPFrames1Click() {
     return;
   }
   if (dialogs_.RunModal(*DEXP) != QDialog::Accepted) return;
-  SaveDialog1->SetCheck(NotTheLogFile(Label1->text(), messages::kExportIsLogFile));
+  SaveDialog1->SetCheck(
+      NotTheLogFile(Label1->text(), QString::fromLatin1(messages::kExportIsLogFile)));
   SaveDialog1->selectFile(QString());
   const QString path = dialogs_.RunFileDialog(*SaveDialog1);
   if (path.isEmpty()) return;
@@ -254,7 +265,8 @@ void TForm1::SaveReport1Click() {
     ShowErrorBox(QString::fromLatin1(kNoDataToSave));
     return;
   }
-  SaveDialog1->SetCheck(NotTheLogFile(Label1->text(), messages::kReportIsLogFile));
+  SaveDialog1->SetCheck(
+      NotTheLogFile(Label1->text(), QString::fromLatin1(messages::kReportIsLogFile)));
   SaveDialog1->selectFile(QString());
   const QString path = dialogs_.RunFileDialog(*SaveDialog1);
   if (path.isEmpty()) return;
@@ -330,7 +342,6 @@ void TForm1::AppendReportLine(const std::string& line) {
 }
 
 void TForm1::ProcessUECP(ExportMode mode, const QString& export_path) {
-  if (running_) return;
   RunInputs inputs;
   inputs.LogPath = Local(Label1->text());
   inputs.LogType = static_cast<LogTypeSelection>(CBFTYP->currentIndex());
@@ -338,13 +349,42 @@ void TForm1::ProcessUECP(ExportMode mode, const QString& export_path) {
   inputs.ExportPath = Local(export_path);
   if (DEXP) inputs.Export = DEXP->Settings();
   const int lines_before = Memo1->LineCount();
-  running_ = true;
-  const auto end_of_run = qScopeGuard([this] {
-    running_ = false;
-    if (close_after_run_) close();
-  });
-  RunKeepingWindowLive([&inputs](RunHost& host) { corvanel::ProcessUECP(inputs, host); }, *this);
+  RunLive([&inputs](RunHost& host) { corvanel::ProcessUECP(inputs, host); });
   if (Memo1->LineCount() != lines_before) Memo1->ShowEnd();
+}
+
+void TForm1::Problems1Click() {
+  const QString log = Label1->text();
+  const auto type = static_cast<LogTypeSelection>(CBFTYP->currentIndex());
+  auto problems = std::make_unique<ProblemStore>();
+  std::unique_ptr<RunStats> stats;
+  bool complete = true;
+  const bool ended = RunLive([&](RunHost& host) {
+    FailureNote noted(host);
+    stats = ListProblems(Local(log), type, noted, *problems);
+    complete = !noted.failed;
+  });
+  // Nothing to show when the entry checks stopped the listing or the window was closed
+  // during it.
+  if (!ended || !stats) return;
+  auto* window = new ProblemsWindow(std::move(problems), log, complete, dialogs_, this);
+  window->show();
+}
+
+bool TForm1::RunLive(const std::function<void(RunHost&)>& run) {
+  if (running_) return false;
+  running_ = true;
+  bool closing = false;
+  {
+    const auto end_of_run = qScopeGuard([this, &closing] {
+      running_ = false;
+      closing = close_after_run_;
+      close_after_run_ = false;
+      if (closing) close();
+    });
+    RunKeepingWindowLive(run, *this);
+  }
+  return !closing;
 }
 
 void TForm1::ShowErrorBox(const QString& text) {

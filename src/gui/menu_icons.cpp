@@ -97,6 +97,15 @@ void DrawClear(QPainter& p) {
   p.drawLine(QPointF(14, 7), QPointF(7, 14));
 }
 
+void DrawProblems(QPainter& p) {
+  p.setPen(QPen(QColor(150, 100, 0), 1));
+  p.setBrush(QColor(250, 200, 30));
+  p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 14), QPointF(1.5, 14)}));
+  p.setPen(QPen(Qt::black, 2));
+  p.drawLine(QPointF(8, 5.5), QPointF(8, 9.5));
+  p.drawPoint(QPointF(8, 12));
+}
+
 void DrawApplication(QPainter& p) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 128));
@@ -141,6 +150,7 @@ constexpr IconSource kMenuIcons[] = {
     {"media-playback-start", DrawStart},
     {"help-contents", DrawDocumentation},
     {"edit-clear", DrawClear},
+    {"dialog-warning", DrawProblems},
 };
 
 }  // namespace

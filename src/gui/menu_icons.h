@@ -1,4 +1,4 @@
-// The nine menu icons and the window icon: taken from the desktop's icon theme when it
+// The menu icons and the window icon: taken from the desktop's icon theme when it
 // has them, otherwise drawn here so that the menu never lacks a picture.
 #pragma once
 
@@ -16,6 +16,7 @@ enum class MenuIcon {
   Start = 6,
   Documentation = 7,
   ClearAll = 8,
+  Problems = 9,
 };
 
 QIcon MakeMenuIcon(MenuIcon icon);

@@ -25,6 +25,7 @@ QString ScriptedDialogs::RunFileDialog(QFileDialog& dialog) {
   shownDialogs.append(dialog.objectName());
   if (file_names_.isEmpty()) return {};
   const FileName next = file_names_.takeFirst();
+  if (!next.nameFilter.isEmpty()) dialog.selectNameFilter(next.nameFilter);
   return next.typed ? TypeFileName(dialog, next.path) : next.path;
 }
 

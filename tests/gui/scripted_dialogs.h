@@ -21,11 +21,14 @@ struct ShownMessage {
 
 class ScriptedDialogs final : public UserDialogs {
  public:
-  // The next file dialog returns `path`; an empty path cancels it.
-  void setNextFileName(const QString& path) { file_names_.append({path, false}); }
+  // The next file dialog returns `path`, with the file type `nameFilter` chosen when one is
+  // given; an empty path cancels it.
+  void setNextFileName(const QString& path, const QString& nameFilter = {}) {
+    file_names_.append({path, false, nameFilter});
+  }
   // The next file dialog is shown, gets `path` typed into its name field and Enter, and
   // returns what it chose then; a dialog that did not take the name is cancelled.
-  void typeNextFileName(const QString& path) { file_names_.append({path, true}); }
+  void typeNextFileName(const QString& path) { file_names_.append({path, true, {}}); }
   // The next question is answered Yes (true) or No; an unexpected one is answered No.
   void setNextReply(bool yes) { replies_.append(yes); }
   // The next modal dialog first gets `edit` (the user's changes), then closes with
@@ -57,6 +60,7 @@ class ScriptedDialogs final : public UserDialogs {
   struct FileName {
     QString path;
     bool typed;
+    QString nameFilter;
   };
   QString TypeFileName(QFileDialog& dialog, const QString& path);
 
