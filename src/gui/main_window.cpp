@@ -22,6 +22,7 @@
 #include "gui/application_info.h"
 #include "gui/export_dialog.h"
 #include "gui/file_dialog.h"
+#include "gui/links_window.h"
 #include "gui/live_run.h"
 #include "gui/menu_icons.h"
 #include "gui/named_widget.h"
@@ -31,6 +32,7 @@
 #include "gui/user_guide_window.h"
 #include "io/file_system.h"
 #include "io/report_file.h"
+#include "run/link_health_reading.h"
 #include "run/messages.h"
 #include "run/run.h"
 
@@ -193,6 +195,10 @@ void TForm1::CreateActions() {
     spec.action->setObjectName(QString::fromLatin1(spec.name));
     connect(spec.action, &QAction::triggered, this, spec.handler);
   }
+  // A command without a picture of its own.
+  Links1 = new QAction(QStringLiteral("&Links..."), this);
+  Links1->setObjectName(QStringLiteral("Links1"));
+  connect(Links1, &QAction::triggered, this, &TForm1::Links1Click);
 }
 
 void TForm1::CreateMenus() {
@@ -220,6 +226,7 @@ void TForm1::CreateMenus() {
   Edit1->addAction(ClearAll1);
   Analysis1 = menu("Analysis1", "&Analysis");
   Analysis1->addAction(Start1);
+  Analysis1->addAction(Links1);
   Help1 = menu("Help1", "&Help");
   Help1->addAction(Documentation1);
   N4 = separator(Help1, "N4");
@@ -287,6 +294,22 @@ void TForm1::Button1Click() {
   ProcessUECP(kAnalysis);
 }
 
+void TForm1::Links1Click() {
+  const QString log = Label1->text();
+  const auto type = static_cast<LogTypeSelection>(CBFTYP->currentIndex());
+  LinksWindow::Reader read = [this, log, type](bool by_link) {
+    std::optional<LinkHealthReading> reading;
+    RunLive([&](RunHost& host) { reading = ReadLinkHealth(Local(log), type, by_link, host); });
+    // Nothing opens once the window has been closed during the run.
+    if (close_after_run_) reading.reset();
+    return reading;
+  };
+  std::optional<LinkHealthReading> reading = read(false);
+  if (!reading) return;
+  auto* window = new LinksWindow(log, std::move(read), std::move(*reading), dialogs_, this);
+  window->show();
+}
+
 void TForm1::Documentation1Click() {
   dialogs_.OpenDocument(this,
                         QUrl::fromLocalFile(ProgramFolder + QLatin1String(kDocumentationFile)),
@@ -330,7 +353,6 @@ void TForm1::AppendReportLine(const std::string& line) {
 }
 
 void TForm1::ProcessUECP(ExportMode mode, const QString& export_path) {
-  if (running_) return;
   RunInputs inputs;
   inputs.LogPath = Local(Label1->text());
   inputs.LogType = static_cast<LogTypeSelection>(CBFTYP->currentIndex());
@@ -338,13 +360,19 @@ void TForm1::ProcessUECP(ExportMode mode, const QString& export_path) {
   inputs.ExportPath = Local(export_path);
   if (DEXP) inputs.Export = DEXP->Settings();
   const int lines_before = Memo1->LineCount();
+  if (!RunLive([&inputs](RunHost& host) { corvanel::ProcessUECP(inputs, host); })) return;
+  if (Memo1->LineCount() != lines_before) Memo1->ShowEnd();
+}
+
+bool TForm1::RunLive(const std::function<void(RunHost&)>& run) {
+  if (running_) return false;
   running_ = true;
   const auto end_of_run = qScopeGuard([this] {
     running_ = false;
     if (close_after_run_) close();
   });
-  RunKeepingWindowLive([&inputs](RunHost& host) { corvanel::ProcessUECP(inputs, host); }, *this);
-  if (Memo1->LineCount() != lines_before) Memo1->ShowEnd();
+  RunKeepingWindowLive(run, *this);
+  return true;
 }
 
 void TForm1::ShowErrorBox(const QString& text) {

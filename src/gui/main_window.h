@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class TForm1 : public QMainWindow, public RunHost {
   void CopyAll1Click();
   void ClearAll1Click();
   void Button1Click();
+  // Reads the current log and opens a window with the health of the links in it.
+  void Links1Click();
   void Documentation1Click();
   void About1Click();
   // Each dropped local file or folder becomes the current log file in turn.
@@ -85,6 +88,7 @@ class TForm1 : public QMainWindow, public RunHost {
   QAction* ClearAll1;
   QMenu* Analysis1;
   QAction* Start1;
+  QAction* Links1;
   QMenu* Help1;
   QAction* Documentation1;
   QAction* N4;
@@ -105,6 +109,8 @@ class TForm1 : public QMainWindow, public RunHost {
   // is repainted and takes no input. The pane shows the report's lines once they are all
   // in.
   void ProcessUECP(ExportMode mode, const QString& export_path = {});
+  // Calls `run` on a worker thread as above, unless a run is going on; false then.
+  bool RunLive(const std::function<void(RunHost&)>& run);
   void ShowErrorBox(const QString& text);
   // Shows the guide in the program's own window.
   void ShowUserGuide();
