@@ -15,9 +15,9 @@ namespace {
 
 // clang-format off
 constexpr std::array<const char*, LinkTableModel::kColumns> kHeaders = {
-    "Word", "Site", "Encoder", "Frames", "Uncounted", "In sequence", "Repeats", "Gaps",
-    "Missing", "Back", "Restarts", "CRC failures as read", "Field length", "Element length",
-    "Damaged, missing or repeated",
+    "Word", "Site", "Encoder", "Damaged, missing or repeated", "Frames", "Uncounted",
+    "In sequence", "Repeats", "Gaps", "Missing", "Back", "Restarts", "CRC failures as read",
+    "Field length", "Element length",
 };
 // clang-format on
 

@@ -23,6 +23,7 @@ class LinkTableModel final : public QAbstractTableModel {
     Word,
     Site,
     Encoder,
+    Trouble,  // the share of frames damaged, missing or repeated, drawn as a bar
     Frames,
     Uncounted,
     InSequence,
@@ -34,7 +35,6 @@ class LinkTableModel final : public QAbstractTableModel {
     CrcFailures,
     FieldLength,
     ElementLength,
-    Trouble,  // the share of frames damaged, missing or repeated, drawn as a bar
     kColumns
   };
   // What columns sort by: the number itself (the word's value, the trouble share).

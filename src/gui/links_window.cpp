@@ -82,7 +82,7 @@ LinksWindow::LinksWindow(const QString& log, Reader read, LinkHealthReading read
   // The program ends with its main window, whatever windows of this kind are open.
   setAttribute(Qt::WA_QuitOnClose, false);
   setAttribute(Qt::WA_DeleteOnClose);
-  resize(1100, 420);
+  resize(1320, 420);
   auto* column = new QVBoxLayout(this);
 
   Note = MakeNamed<QLabel>(this, "Note");
@@ -116,7 +116,6 @@ LinksWindow::LinksWindow(const QString& log, Reader read, LinkHealthReading read
   Table->setSortingEnabled(true);
   Table->sortByColumn(LinkTableModel::Word, Qt::AscendingOrder);
   Table->verticalHeader()->hide();
-  Table->horizontalHeader()->setStretchLastSection(true);
   Table->horizontalHeader()->setMinimumSectionSize(40);
   column->addWidget(Table, 1);
 
@@ -148,6 +147,9 @@ void LinksWindow::Show(LinkHealthReading reading) {
   By->setCurrentIndex(reading_.by_link ? 1 : 0);
   Model->SetRows(reading_.rows);
   Table->resizeColumnsToContents();
+  Table->resizeRowsToContents();
+  // Room for the bar.
+  Table->setColumnWidth(LinkTableModel::Trouble, 200);
 }
 
 void LinksWindow::ByChanged(int index) {

@@ -186,6 +186,7 @@ void TForm1::CreateActions() {
       {CopyAll1, "CopyAll1", "&Copy All", MenuIcon::CopyAll, &TForm1::CopyAll1Click},
       {ClearAll1, "ClearAll1", "C&lear All", MenuIcon::ClearAll, &TForm1::ClearAll1Click},
       {Start1, "Start1", "&Start!", MenuIcon::Start, &TForm1::Button1Click},
+      {Links1, "Links1", "&Links...", MenuIcon::Links, &TForm1::Links1Click},
       {Documentation1, "Documentation1", "&Documentation", MenuIcon::Documentation,
        &TForm1::Documentation1Click},
       {About1, "About1", "&About...", MenuIcon::About, &TForm1::About1Click},
@@ -195,10 +196,6 @@ void TForm1::CreateActions() {
     spec.action->setObjectName(QString::fromLatin1(spec.name));
     connect(spec.action, &QAction::triggered, this, spec.handler);
   }
-  // A command without a picture of its own.
-  Links1 = new QAction(QStringLiteral("&Links..."), this);
-  Links1->setObjectName(QStringLiteral("Links1"));
-  connect(Links1, &QAction::triggered, this, &TForm1::Links1Click);
 }
 
 void TForm1::CreateMenus() {

@@ -16,6 +16,7 @@ enum class MenuIcon {
   Start = 6,
   Documentation = 7,
   ClearAll = 8,
+  Links = 9,
 };
 
 QIcon MakeMenuIcon(MenuIcon icon);

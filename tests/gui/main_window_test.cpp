@@ -163,9 +163,10 @@ void MainWindowTest::startsEmptyWithItsMenu() {
       QVERIFY2(item->isSeparator() || !item->icon().isNull(), qPrintable(item->objectName()));
     }
   }
-  QCOMPARE(menu, QStringList({"File:", "Open UECP Log File...", "-", "Export...", "-",
-                              "Save Report...", "-", "Exit", "Edit:", "Copy All", "Clear All",
-                              "Analysis:", "Start!", "Help:", "Documentation", "-", "About..."}));
+  QCOMPARE(menu,
+           QStringList({"File:", "Open UECP Log File...", "-", "Export...", "-", "Save Report...",
+                        "-", "Exit", "Edit:", "Copy All", "Clear All", "Analysis:", "Start!",
+                        "Links...", "Help:", "Documentation", "-", "About..."}));
 }
 
 void MainWindowTest::typeCaptionClearOfSelector_data() {
