@@ -380,16 +380,33 @@ void LinksWindowTest::doubleClickListsTheRowsProblems() {
 }
 
 void LinksWindowTest::keepsTheFirstProblemsAndCountsTheRest() {
-  // 0041 has four sequence problems, 00C2 one: at most two a row and three in all.
+  // 0041 has four sequence problems (a repeat, a gap, then after 00C2's gap a back frame and
+  // a restart), 00C2 one.
   const LinkHealthReading all = Engine(log, false);
-  const LinkHealthReading few = Engine(log, false, {2, 3});
-  QCOMPARE(Dump(few.rows), Dump(all.rows));
-  const KeptSequenceProblems& a = few.problems.at(0x0041);
-  QCOMPARE(a.kept.size(), std::size_t{2});
-  QCOMPARE(a.more, 2);
-  QCOMPARE(a.kept[1].place.offset, all.problems.at(0x0041).kept[1].place.offset);
-  // 0041's first two problems and 00C2's come before 0041's third.
-  QCOMPARE(few.problems.at(0x00C2).kept.size(), std::size_t{1});
+  const struct {
+    SequenceProblemLimits limits;
+    std::size_t kept_41;
+    std::int64_t more_41;
+    std::size_t kept_c2;
+    std::int64_t more_c2;
+  } cases[] = {
+      {{2, 100}, 2, 2, 1, 0},  // by the row's limit
+      {{10, 2}, 2, 2, 0, 1},   // by the limit of all
+      {{1, 2}, 1, 3, 1, 0},    // both
+  };
+  for (const auto& c : cases) {
+    const LinkHealthReading few = Engine(log, false, c.limits);
+    QCOMPARE(Dump(few.rows), Dump(all.rows));
+    const KeptSequenceProblems& a = few.problems.at(0x0041);
+    const KeptSequenceProblems& b = few.problems.at(0x00C2);
+    QCOMPARE(a.kept.size(), c.kept_41);
+    QCOMPARE(a.more, c.more_41);
+    QCOMPARE(b.kept.size(), c.kept_c2);
+    QCOMPARE(b.more, c.more_c2);
+    // The first ones, as they came.
+    for (std::size_t i = 0; i < a.kept.size(); ++i)
+      QCOMPARE(a.kept[i].place.offset, all.problems.at(0x0041).kept[i].place.offset);
+  }
   QCOMPARE(SequenceProblemCountText(2, 2),
            QStringLiteral("The first 2 of 4 sequence problems; 2 more are not shown."));
 }
