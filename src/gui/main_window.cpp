@@ -22,6 +22,7 @@
 #include "gui/application_info.h"
 #include "gui/export_dialog.h"
 #include "gui/file_dialog.h"
+#include "gui/links_window.h"
 #include "gui/live_run.h"
 #include "gui/local_text.h"
 #include "gui/menu_icons.h"
@@ -34,6 +35,7 @@
 #include "gui/user_guide_window.h"
 #include "io/file_system.h"
 #include "io/report_file.h"
+#include "run/link_health_reading.h"
 #include "run/messages.h"
 #include "run/problem_listing.h"
 #include "run/run.h"
@@ -193,6 +195,7 @@ void TForm1::CreateActions() {
       {ClearAll1, "ClearAll1", "C&lear All", MenuIcon::ClearAll, &TForm1::ClearAll1Click},
       {Start1, "Start1", "&Start!", MenuIcon::Start, &TForm1::Button1Click},
       {Problems1, "Problems1", "&Problems...", MenuIcon::Problems, &TForm1::Problems1Click},
+      {Links1, "Links1", "&Links...", MenuIcon::Links, &TForm1::Links1Click},
       {Documentation1, "Documentation1", "&Documentation", MenuIcon::Documentation,
        &TForm1::Documentation1Click},
       {About1, "About1", "&About...", MenuIcon::About, &TForm1::About1Click},
@@ -230,6 +233,7 @@ void TForm1::CreateMenus() {
   Analysis1 = menu("Analysis1", "&Analysis");
   Analysis1->addAction(Start1);
   Analysis1->addAction(Problems1);
+  Analysis1->addAction(Links1);
   Help1 = menu("Help1", "&Help");
   Help1->addAction(Documentation1);
   N4 = separator(Help1, "N4");
@@ -297,6 +301,24 @@ void TForm1::ClearAll1Click() {
 
 void TForm1::Button1Click() {
   ProcessUECP(kAnalysis);
+}
+
+void TForm1::Links1Click() {
+  const QString log = Label1->text();
+  const auto type = static_cast<LogTypeSelection>(CBFTYP->currentIndex());
+  LinksWindow::Reader read = [this, log, type](bool by_link) {
+    std::optional<LinkHealthReading> reading;
+    // Nothing opens once the window has been closed during the run.
+    if (!RunLive(
+            [&](RunHost& host) { reading = ReadLinkHealth(Local(log), type, by_link, host); })) {
+      reading.reset();
+    }
+    return reading;
+  };
+  std::optional<LinkHealthReading> reading = read(false);
+  if (!reading) return;
+  auto* window = new LinksWindow(log, std::move(read), std::move(*reading), dialogs_, this);
+  window->show();
 }
 
 void TForm1::Documentation1Click() {

@@ -49,6 +49,8 @@ class TForm1 : public QMainWindow, public RunHost {
   void Button1Click();
   // Lists every problem of the current log file in a window of its own.
   void Problems1Click();
+  // Reads the current log and opens a window with the health of the links in it.
+  void Links1Click();
   void Documentation1Click();
   void About1Click();
   // Each dropped local file or folder becomes the current log file in turn.
@@ -89,6 +91,7 @@ class TForm1 : public QMainWindow, public RunHost {
   QMenu* Analysis1;
   QAction* Start1;
   QAction* Problems1;
+  QAction* Links1;
   QMenu* Help1;
   QAction* Documentation1;
   QAction* N4;

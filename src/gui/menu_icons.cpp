@@ -106,6 +106,15 @@ void DrawProblems(QPainter& p) {
   p.drawPoint(QPointF(8, 12));
 }
 
+// Bars of different heights: figures per link.
+void DrawLinks(QPainter& p) {
+  p.setPen(QPen(QColor(110, 20, 20), 1));
+  p.setBrush(QColor(192, 32, 32));
+  p.drawRect(QRectF(1.5, 8.5, 3, 6));
+  p.drawRect(QRectF(6.5, 3.5, 3, 11));
+  p.drawRect(QRectF(11.5, 10.5, 3, 4));
+}
+
 void DrawApplication(QPainter& p) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 128));
@@ -151,6 +160,7 @@ constexpr IconSource kMenuIcons[] = {
     {"help-contents", DrawDocumentation},
     {"edit-clear", DrawClear},
     {"dialog-warning", DrawProblems},
+    {"network-wired", DrawLinks},
 };
 
 }  // namespace

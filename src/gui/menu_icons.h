@@ -17,6 +17,7 @@ enum class MenuIcon {
   Documentation = 7,
   ClearAll = 8,
   Problems = 9,
+  Links = 10,
 };
 
 QIcon MakeMenuIcon(MenuIcon icon);

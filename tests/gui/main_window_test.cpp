@@ -166,7 +166,7 @@ void MainWindowTest::startsEmptyWithItsMenu() {
   QCOMPARE(menu,
            QStringList({"File:", "Open UECP Log File...", "-", "Export...", "-", "Save Report...",
                         "-", "Exit", "Edit:", "Copy All", "Clear All", "Analysis:", "Start!",
-                        "Problems...", "Help:", "Documentation", "-", "About..."}));
+                        "Problems...", "Links...", "Help:", "Documentation", "-", "About..."}));
 }
 
 void MainWindowTest::typeCaptionClearOfSelector_data() {
