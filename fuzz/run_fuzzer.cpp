@@ -6,9 +6,9 @@
 // text (each a length byte and that many bytes), then the log.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_input.h"
 #include "run/messages.h"
 #include "run/run.h"
 #include "test_support.h"
@@ -16,33 +16,10 @@
 namespace {
 
 using corvanel::RunInputs;
+using corvanel::fuzzing::Input;
+using corvanel::fuzzing::Require;
 using corvanel::testing::FaultyFileSystem;
 using corvanel::testing::RecordingHost;
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::string Text(std::size_t most) {
-    std::string text;
-    for (std::size_t n = Byte() % (most + 1); n > 0 && pos_ < size_; --n) {
-      text += static_cast<char>(data_[pos_++]);
-    }
-    return text;
-  }
-  std::string Rest() {
-    return std::string(reinterpret_cast<const char*>(data_ + pos_), size_ - pos_);
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
 
 struct Outcome {
   RecordingHost host;

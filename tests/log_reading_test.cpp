@@ -29,8 +29,8 @@ Outcome Read(const std::string& path, unsigned workers, const AssemblyPlan& plan
   outcome.stats->LogFileSize = log->Size();
   testing::RecordingHost host;
   RecordBuffer output;
-  ReadLog(*log, LogTypeSelection::Autodetect, workers, plan,
-          plan.Mode == kAnalysis ? nullptr : &output, *outcome.stats, host);
+  ReadLog(*log, LogTypeSelection::Autodetect, plan, plan.Mode == kAnalysis ? nullptr : &output,
+          *outcome.stats, host, workers, SegmentSizes::For(plan));
   outcome.gauge = host.gauge;
   const std::string_view written = output.Contents();
   outcome.output_size = written.size();
@@ -156,9 +156,9 @@ TEST(LogReading, ReadFailureInALaterSegmentStopsThereAsInOnePass) {
       RunStats stats;
       stats.LogFileSize = reader->Size();
       testing::RecordingHost host;
-      EXPECT_THROW(
-          ReadLog(*reader, LogTypeSelection::Binary, workers, AssemblyPlan{}, nullptr, stats, host),
-          FileError);
+      EXPECT_THROW(ReadLog(*reader, LogTypeSelection::Binary, AssemblyPlan{}, nullptr, stats, host,
+                           workers, SegmentSizes{}),
+                   FileError);
       // Every frame wholly inside the blocks before the failing one counts.
       EXPECT_EQ(stats.GoodFrames, fail_at / 2048 * 2048 / static_cast<std::int64_t>(frame.size()))
           << workers;

@@ -143,9 +143,10 @@ std::vector<std::uint8_t> Hex(std::string_view pairs) {
 }
 
 std::vector<std::uint8_t> EncodeFrame(std::uint16_t address,
-                                      const std::vector<std::uint8_t>& message, int mfl) {
+                                      const std::vector<std::uint8_t>& message, int mfl,
+                                      std::uint8_t sqc) {
   std::vector<std::uint8_t> body{static_cast<std::uint8_t>(address >> 8),
-                                 static_cast<std::uint8_t>(address & 0xFF), 0x00,
+                                 static_cast<std::uint8_t>(address & 0xFF), sqc,
                                  static_cast<std::uint8_t>(mfl < 0 ? message.size() : mfl)};
   body.insert(body.end(), message.begin(), message.end());
   const std::uint16_t crc = ComputeCRC(body.data(), body.size());

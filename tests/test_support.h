@@ -88,10 +88,11 @@ class TempDir {
 // Bytes of a text of hexadecimal pairs separated by blanks: "FE 00 FF".
 std::vector<std::uint8_t> Hex(std::string_view pairs);
 
-// A frame as sent on the wire: FE, address word, sequence counter 0, MFL (the message's
+// A frame as sent on the wire: FE, address word, sequence counter, MFL (the message's
 // length unless given), the message, the CRC, stuffed, then FF.
 std::vector<std::uint8_t> EncodeFrame(std::uint16_t address,
-                                      const std::vector<std::uint8_t>& message, int mfl = -1);
+                                      const std::vector<std::uint8_t>& message, int mfl = -1,
+                                      std::uint8_t sqc = 0);
 
 // Reads a whole file as bytes.
 std::string ReadFile(const std::string& path);

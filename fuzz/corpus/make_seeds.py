@@ -70,6 +70,16 @@ write("run", "analysis-text", run_seed(0, 0, 1) + TEXT)
 write("run", "keep-details-text", run_seed(1, 1, 1, fault=40) + TEXT)
 write("run", "remove-filtered", run_seed(2, 2, 1, b"0041", b"02,0A", fault=0x85) + BINARY)
 write("run", "outside-binary", run_seed(2, 3, 0, fault=0x90) + BINARY)
+# Segments: settings, reading (workers, chunk, cap), share and change bytes, the texts.
+def segments_seed(log_type, mode, details, reading, share, change):
+    settings = log_type | mode << 2 | details << 4
+    return bytes([settings, reading, share, change]) + counted(b"") + counted(b"")
+
+
+write("segments", "details-grown", segments_seed(0, 1, 1, 0x31, 2, 0x09) + BINARY * 40)
+write("segments", "text-cut", segments_seed(0, 2, 0, 0x02, 5, 0x12) + TEXT * 8)
+write("segments", "outside-failing", segments_seed(2, 3, 0, 0x47, 1, 0x85) + BINARY * 40)
+write("segments", "analysis-short-reads", segments_seed(1, 0, 0, 0xF3, 0, 0x1E) + TEXT * 8)
 write("text_decoder", "frames", b"\x07" + TEXT)
 write("text_decoder", "separators", b"\x01" + b"(FE 00) [12,34];\nFE 0A\r\n\"FF\" <FE>3")
 for i, f in enumerate(FRAMES):

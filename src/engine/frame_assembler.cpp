@@ -23,16 +23,38 @@ FrameAssembler::FrameAssembler(Frame& frame, RunStats& stats, FrameSink* sink,
       stats_(stats),
       sink_(sink),
       outside_data_(outside_data),
-      sink_wants_record_(sink != nullptr && sink->WantsRecord()) {}
+      sink_wants_record_(sink != nullptr && sink->WantsRecord()),
+      hands_frames_on_(sink != nullptr) {}
 
-void FrameAssembler::Finish() {
-  if (in_frame_) ++stats_.Faults[Fault::UnclosedFrames];
+void FrameAssembler::ListProblems(ProblemSink* problems, PlaceFinder* places) {
+  problems_ = problems;
+  places_ = places;
+  hands_frames_on_ = sink_ != nullptr || problems_ != nullptr;
+}
+
+void FrameAssembler::Finish(std::int64_t log_end) {
+  if (in_frame_) {
+    ++stats_.Faults[Fault::UnclosedFrames];
+    if (problems_) ReportFrame(ProblemKind::Unclosed, false, log_end, true);
+  } else if (problems_) {
+    EndOutsideRun();
+  }
   in_frame_ = false;
 }
 
 void FrameAssembler::AssembleByte(std::uint8_t b) {
+  Step(b, nullptr);
+}
+
+void FrameAssembler::Step(std::uint8_t b, const std::uint8_t* at) {
   // 1. A start byte opens a frame, cutting off one that is open.
   if (b == kStart) {
+    if (problems_) [[unlikely]] {
+      const Place place = places_->PlaceOf(at);
+      if (in_frame_) ReportFrame(ProblemKind::Unclosed, false, place.offset);
+      EndOutsideRun();
+      frame_start_ = place;
+    }
     if (in_frame_) ++stats_.Faults[Fault::UnclosedFrames];
     frame_.FrameLength = 0;
     in_frame_ = true;
@@ -40,19 +62,25 @@ void FrameAssembler::AssembleByte(std::uint8_t b) {
     // 2. Outside a frame.
     ++stats_.OutsideBytes;
     if (outside_data_) outside_data_->Write(&b, 1);
+    if (problems_) [[unlikely]]
+      CountOutside(at, 1);
   }
   // 3. A stop byte closes and judges the open frame.
   if (b == kStop) {
     if (!in_frame_) {
       ++stats_.Faults[Fault::UnopenedFrames];
+      if (problems_) [[unlikely]]
+        Report({.kind = ProblemKind::Unopened, .place = places_->PlaceOf(at)});
       return;  // a pending escape stays pending
     }
     in_frame_ = false;
-    JudgeFrame();
+    JudgeFrame(at);
   }
   // 4. Destuffing, tested on the byte as it arrived.
   if (b == kEscape) {
     escape_pending_ = true;
+    if (problems_) [[unlikely]]
+      escape_at_ = places_->PlaceOf(at);
     return;
   }
   if (escape_pending_) {
@@ -60,6 +88,8 @@ void FrameAssembler::AssembleByte(std::uint8_t b) {
       b = static_cast<std::uint8_t>(kEscape + b);
     } else {
       ++stats_.Faults[Fault::StuffingErrors];
+      if (problems_) [[unlikely]]
+        Report({.kind = ProblemKind::Stuffing, .place = escape_at_, .byte = b});
     }
     escape_pending_ = false;
   }
@@ -69,33 +99,40 @@ void FrameAssembler::AssembleByte(std::uint8_t b) {
   }
 }
 
-void FrameAssembler::JudgeFrame() {
+void FrameAssembler::JudgeFrame(const std::uint8_t* stop) {
   const std::int32_t length = frame_.FrameLength;
   if (length < Frame::kShortest) {
     ++stats_.Faults[Fault::TooShortFrames];
+    if (problems_) [[unlikely]]
+      ReportFrame(ProblemKind::TooShort, true, places_->PlaceOf(stop).offset);
   } else if (length > Frame::kLongest) {
     ++stats_.Faults[Fault::TooLongFrames];
+    if (problems_) [[unlikely]]
+      ReportFrame(ProblemKind::TooLong, true, places_->PlaceOf(stop).offset);
   } else {
     const std::uint16_t received =
         static_cast<std::uint16_t>(frame_.At(length - 2) << 8 | frame_.At(length - 1));
-    if (received != ComputeFrameCRC(frame_.FrameBuffer.data() + 1, length - 3)) {
+    const std::uint16_t computed = ComputeFrameCRC(frame_.FrameBuffer.data() + 1, length - 3);
+    if (received != computed) {
       ++stats_.Faults[Fault::CrcFailures];
-    } else if (sink_ == nullptr) {
+      if (problems_) [[unlikely]]
+        ReportCrcFailure(received, computed, places_->PlaceOf(stop).offset);
+    } else if (!hands_frames_on_) {
       AnalyzeFrame(frame_, stats_);  // an analysis: nothing reads the frame after it
     } else {
-      TakeGoodFrame();
+      TakeGoodFrame(stop);
     }
   }
 }
 
-void FrameAssembler::TakeGoodFrame() {
-  if (!sink_wants_record_) {
-    AnalyzeFrame(frame_, stats_);
-    sink_->TakeFrame(frame_, nullptr);
-  } else {
-    AnalyzeFrame(frame_, stats_, &record_);
-    sink_->TakeFrame(frame_, &record_);
+void FrameAssembler::TakeGoodFrame(const std::uint8_t* stop) {
+  const bool record = sink_wants_record_ || problems_ != nullptr;
+  AnalyzeFrame(frame_, stats_, record ? &record_ : nullptr);
+  if (problems_) {
+    ReportContent(places_->PlaceOf(stop).offset);
+    problems_->TakeGoodFrame(frame_, record_, frame_start_);
   }
+  if (sink_) sink_->TakeFrame(frame_, sink_wants_record_ ? &record_ : nullptr);
 }
 
 void FrameAssembler::TakeOrdinaryRun(const std::uint8_t* bytes, std::size_t count) {
@@ -107,11 +144,17 @@ void FrameAssembler::TakeOrdinaryRun(const std::uint8_t* bytes, std::size_t coun
   } else {
     stats_.OutsideBytes += static_cast<std::int64_t>(count);
     if (outside_data_) outside_data_->Write(bytes, count);
+    if (problems_) [[unlikely]]
+      CountOutside(bytes, count);
   }
 }
 
 const std::uint8_t* FrameAssembler::TakeRegularFrame(const std::uint8_t* start,
                                                      const std::uint8_t* end) {
+  if (problems_) [[unlikely]] {
+    EndOutsideRun();
+    frame_start_ = places_->PlaceOf(start);
+  }
   std::uint8_t* const buffer = frame_.FrameBuffer.data();
   buffer[0] = kStart;
   std::int32_t held = 1;
@@ -140,7 +183,7 @@ const std::uint8_t* FrameAssembler::TakeRegularFrame(const std::uint8_t* start,
     }
     if (*special == kStop) {
       frame_.FrameLength = held;
-      JudgeFrame();
+      JudgeFrame(special);
       return special + 1;
     }
     // Only an escape followed by 00, 01 or 02 is regular.
@@ -173,7 +216,76 @@ void FrameAssembler::AssembleBlock(const std::uint8_t* bytes, std::size_t count)
         if (p == end) break;
       }
     }
-    AssembleByte(*p++);
+    Step(*p, p);
+    ++p;
+  }
+}
+
+void FrameAssembler::CountOutside(const std::uint8_t* first, std::size_t count) {
+  if (!in_outside_run_) {
+    outside_run_ = {.kind = ProblemKind::Outside, .place = places_->PlaceOf(first)};
+    in_outside_run_ = true;
+  }
+  outside_run_.count += static_cast<std::int64_t>(count);
+}
+
+void FrameAssembler::EndOutsideRun() {
+  if (!in_outside_run_) return;
+  in_outside_run_ = false;
+  Report(outside_run_);
+}
+
+void FrameAssembler::Report(const Problem& problem) {
+  problems_->TakeProblem(problem);
+}
+
+void FrameAssembler::ReportFrame(ProblemKind kind, bool closed, std::int64_t end, bool log_ended) {
+  Report({.kind = kind,
+          .place = frame_start_,
+          .frame = frame_.FrameBuffer.data(),
+          .frame_length = frame_.FrameLength,
+          .closed = closed,
+          .log_ended = log_ended,
+          .end = end});
+}
+
+void FrameAssembler::ReportCrcFailure(std::uint16_t received, std::uint16_t computed,
+                                      std::int64_t end) {
+  Report({.kind = ProblemKind::Crc,
+          .place = frame_start_,
+          .frame = frame_.FrameBuffer.data(),
+          .frame_length = frame_.FrameLength,
+          .closed = true,
+          .end = end,
+          .received = received,
+          .computed = computed});
+}
+
+// The problems that the analysis of a good frame found, in the order of its walk.
+void FrameAssembler::ReportContent(std::int64_t end) {
+  Problem problem{.place = frame_start_,
+                  .frame = frame_.FrameBuffer.data(),
+                  .frame_length = frame_.FrameLength,
+                  .closed = true,
+                  .end = end};
+  if (record_.FieldLengthWrong()) {
+    problem.kind = ProblemKind::FieldLength;
+    problem.indicated = record_.indicated_length;
+    problem.real = record_.real_length;
+    Report(problem);
+  }
+  for (int i = 0; i < record_.element_count; ++i) {
+    const WalkedElement& element = record_.elements[static_cast<std::size_t>(i)];
+    if (element.overran) {
+      problem.kind = ProblemKind::ElementLength;
+    } else if (!element.last_index) {
+      problem.kind = ProblemKind::UnknownElement;
+    } else {
+      continue;
+    }
+    problem.code = element.code;
+    problem.index = element.index;
+    Report(problem);
   }
 }
 

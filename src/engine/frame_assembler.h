@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/frame_record.h"
+#include "engine/problem.h"
 #include "engine/run_stats.h"
 #include "io/output_buffer.h"
 #include "uecp/frame.h"
@@ -26,8 +27,13 @@ class FrameAssembler {
   // runs of ordinary bytes in bulk.
   void AssembleBlock(const std::uint8_t* bytes, std::size_t count);
 
-  // The end of the log: a frame still open there was never closed.
-  void Finish();
+  // The end of the log: a frame still open there was never closed. `log_end` is the
+  // log's size, the end of such a frame in a listing of problems.
+  void Finish(std::int64_t log_end = 0);
+
+  // Lists every problem with its place into `problems` from here on (AssembleBlock
+  // only), `places` telling the place of each byte. Costs nothing when not asked for.
+  void ListProblems(ProblemSink* problems, PlaceFinder* places);
 
   bool InFrame() const { return in_frame_; }
 
@@ -47,18 +53,37 @@ class FrameAssembler {
   // with nothing but ordinary bytes and escape pairs; returns the byte after its stop
   // byte, or nullptr (nothing counted) when the byte-by-byte path must take it.
   const std::uint8_t* TakeRegularFrame(const std::uint8_t* start, const std::uint8_t* end);
-  void JudgeFrame();
-  // Analyses a good frame and hands it to the sink.
-  void TakeGoodFrame();
+  // One byte at `at` (null outside AssembleBlock, where no problems are listed).
+  void Step(std::uint8_t b, const std::uint8_t* at);
+  void JudgeFrame(const std::uint8_t* stop);
+  // Analyses a good frame and hands it to the sink and the problem listing.
+  void TakeGoodFrame(const std::uint8_t* stop);
+  // The problem listing: bytes outside frames gathered into stretches, and records.
+  [[gnu::cold]] void CountOutside(const std::uint8_t* first, std::size_t count);
+  [[gnu::cold]] void EndOutsideRun();
+  [[gnu::cold]] void Report(const Problem& problem);
+  [[gnu::cold]] void ReportFrame(ProblemKind kind, bool closed, std::int64_t end,
+                                 bool log_ended = false);
+  [[gnu::cold]] void ReportCrcFailure(std::uint16_t received, std::uint16_t computed,
+                                      std::int64_t end);
+  [[gnu::cold]] void ReportContent(std::int64_t end);
 
   Frame& frame_;
   RunStats& stats_;
   FrameSink* sink_;
   OutputBuffer* outside_data_;
   bool sink_wants_record_;
+  bool hands_frames_on_;  // to the sink or the problem listing: good frames go on
   bool in_frame_ = false;
   bool escape_pending_ = false;
   FrameRecord record_;
+
+  ProblemSink* problems_ = nullptr;
+  PlaceFinder* places_ = nullptr;
+  Place frame_start_;  // of the open frame's start byte
+  Place escape_at_;    // of the pending escape byte
+  bool in_outside_run_ = false;
+  Problem outside_run_;
 };
 
 }  // namespace corvanel

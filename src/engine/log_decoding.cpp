@@ -103,6 +103,21 @@ std::optional<std::uint8_t> TextDecoder::DecodeHexChar(std::uint8_t ch) {
 
 std::size_t TextDecoder::DecodeBlock(const std::uint8_t* text, std::size_t count,
                                      std::uint8_t* out) {
+  return Decode<false>(text, count, out, 0, nullptr);
+}
+
+std::size_t TextDecoder::DecodeBlock(const std::uint8_t* text, std::size_t count, std::uint8_t* out,
+                                     std::int64_t base, std::int64_t* offsets) {
+  return Decode<true>(text, count, out, base, offsets);
+}
+
+template <bool kOffsets>
+std::size_t TextDecoder::Decode(const std::uint8_t* text, std::size_t count, std::uint8_t* out,
+                                std::int64_t base, std::int64_t* offsets) {
+  // The offset of the pair whose first digit is text[i].
+  auto note = [&](std::size_t produced, std::size_t i) {
+    if constexpr (kOffsets) offsets[produced] = base + static_cast<std::int64_t>(i);
+  };
   State state = state_;
   std::size_t produced = 0;
   std::size_t i = 0;
@@ -117,9 +132,14 @@ std::size_t TextDecoder::DecodeBlock(const std::uint8_t* text, std::size_t count
       bool seeking = state.SeekingStart;
       while (count - i >= 3) {
         // Sixteen or eight pairs at a time while no start byte is sought.
-        if (!seeking && (TakePairRun<16>(text, i, count, out, produced) ||
-                         TakePairRun<8>(text, i, count, out, produced))) {
-          continue;
+        if (!seeking) {
+          const std::size_t first = i;
+          const std::size_t before = produced;
+          if (TakePairRun<16>(text, i, count, out, produced) ||
+              TakePairRun<8>(text, i, count, out, produced)) {
+            for (std::size_t k = before; k < produced; ++k) note(k, first + 3 * (k - before));
+            continue;
+          }
         }
         const std::uint8_t high = kClasses[text[i]];
         const std::uint8_t low = kClasses[text[i + 1]];
@@ -127,6 +147,7 @@ std::size_t TextDecoder::DecodeBlock(const std::uint8_t* text, std::size_t count
         const auto value = static_cast<std::uint8_t>(high << 4 | low);
         const bool start = value == 0xFE;
         out[produced] = value;
+        note(produced, i);
         produced += !seeking || start;  // dropped while seeking a start byte
         seeking = seeking && !start;
         i += 3;
@@ -138,7 +159,12 @@ std::size_t TextDecoder::DecodeBlock(const std::uint8_t* text, std::size_t count
       }
     }
     const int value = Step(state, text[i++]);
-    if (value >= 0) out[produced++] = static_cast<std::uint8_t>(value);
+    if (value >= 0) {
+      // A pair's digits are adjacent: its first digit came right before, perhaps at the
+      // end of the block before.
+      if constexpr (kOffsets) offsets[produced] = base + static_cast<std::int64_t>(i) - 2;
+      out[produced++] = static_cast<std::uint8_t>(value);
+    }
   }
   state_ = state;
   return produced;

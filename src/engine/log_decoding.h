@@ -41,6 +41,10 @@ class TextDecoder {
   // Decodes `count` characters into `out` (room for `count` bytes); returns the number of
   // bytes yielded. Same result as DecodeHexChar on each character in turn.
   std::size_t DecodeBlock(const std::uint8_t* text, std::size_t count, std::uint8_t* out);
+  // The same, and the offset in the log of every byte yielded (that of the first digit of
+  // its pair) into `offsets`, `base` being the offset of text[0].
+  std::size_t DecodeBlock(const std::uint8_t* text, std::size_t count, std::uint8_t* out,
+                          std::int64_t base, std::int64_t* offsets);
 
   // Takes the state that the pair FE leaves when it follows a character that is no
   // hexadecimal digit, whatever came before: no digit pending, not seeking, no closer.
@@ -58,6 +62,10 @@ class TextDecoder {
   };
 
  private:
+  template <bool kOffsets>
+  std::size_t Decode(const std::uint8_t* text, std::size_t count, std::uint8_t* out,
+                     std::int64_t base, std::int64_t* offsets);
+
   State state_;
 };
 

@@ -83,8 +83,11 @@ void TDEXP::CreateControls() {
   rbexp_items_->addButton(RBEXPRemoveStuffing, 1);
   rbexp_items_->addButton(RBEXPOutsideData, kOutsideDataIndex);
   RBEXPRemoveStuffing->setChecked(true);
+  TabToChosenType();
   connect(rbexp_items_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-    if (checked) RBEXPClick();
+    if (!checked) return;
+    TabToChosenType();
+    RBEXPClick();
   });
 
   GroupBox1 = Make<QGroupBox>(this, "GroupBox1", {8, 104, 265, 145});
@@ -151,6 +154,13 @@ void TDEXP::showEvent(QShowEvent* event) {
   if (!shown_before_) {
     shown_before_ = true;
     OKBtn->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void TDEXP::TabToChosenType() {
+  // Only the chosen item takes the focus by Tab; the arrow keys move between the items.
+  for (QAbstractButton* item : rbexp_items_->buttons()) {
+    item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
   }
 }
 

@@ -56,6 +56,8 @@ class TDEXP : public QDialog {
   // Puts every control at its design place, scaled up when the font needs more room.
   void PlaceControls();
   void SetTabOrder();
+  // Tab into the export types lands on the chosen one, not on the first.
+  void TabToChosenType();
   void RBEXPClick();
   void EEADRChange();
   void EEMECChange();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -14,15 +15,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "gui/application_info.h"
 #include "gui/export_dialog.h"
+#include "gui/file_dialog.h"
+#include "gui/live_run.h"
 #include "gui/menu_icons.h"
 #include "gui/named_widget.h"
+#include "gui/path_label.h"
 #include "gui/report_pane.h"
 #include "gui/user_dialogs.h"
+#include "gui/user_guide_window.h"
 #include "io/file_system.h"
 #include "io/report_file.h"
 #include "run/messages.h"
@@ -47,6 +53,13 @@ void MakeBold(QWidget* widget) {
   QFont font = widget->font();
   font.setBold(true);
   widget->setFont(font);
+}
+
+// Refuses the log file itself in the save dialog: writing it would destroy what is read.
+FileDialog::Check NotTheLogFile(const QString& log, const char* refusal) {
+  return [log = Local(log), refusal](const QString& path) {
+    return PosixFileSystem().SameFile(log, Local(path)) ? QString::fromLatin1(refusal) : QString();
+  };
 }
 
 bool HasLocalFile(const QMimeData* data) {
@@ -80,25 +93,28 @@ void TForm1::CreateControls() {
   GroupBox1->setTitle(QStringLiteral("Actual UECP Log File"));
   GroupBox1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* file_row = new QHBoxLayout(GroupBox1);
-  Label1 = MakeNamed<QLabel>(GroupBox1, "Label1");
-  Label1->setTextFormat(Qt::PlainText);
-  // A long path must not widen the window.
+  Label1 = MakeNamed<PathLabel>(GroupBox1, "Label1");
+  // A long path must not widen the window; it is elided instead.
   Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   MakeBold(Label1);
   file_row->addWidget(Label1, 1);
 
-  Panel1 = MakeNamed<QLabel>(GroupBox1, "Panel1");
-  Panel1->setText(QStringLiteral(" Type"));
-  Panel1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // The selector's caption at its left; the layout gives the caption the room its font
+  // needs.
+  Panel1 = MakeNamed<QWidget>(GroupBox1, "Panel1");
+  Panel1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  auto* panel_row = new QHBoxLayout(Panel1);
+  panel_row->setContentsMargins(0, 0, 0, 0);
+  auto* caption = MakeNamed<QLabel>(Panel1, "Panel1Caption");
+  caption->setText(QStringLiteral(" Type"));
+  panel_row->addWidget(caption);
   CBFTYP = MakeNamed<QComboBox>(Panel1, "CBFTYP");
   CBFTYP->addItems(
       {QStringLiteral("Autodetect"), QStringLiteral("Text"), QStringLiteral("Binary")});
   CBFTYP->setCurrentIndex(0);
   CBFTYP->setFocusPolicy(Qt::ClickFocus);
-  const int selector_height = CBFTYP->sizeHint().height();
-  const int selector_width = std::max(81, CBFTYP->sizeHint().width());
-  CBFTYP->setGeometry(34, 0, selector_width, selector_height);
-  Panel1->setFixedSize(34 + selector_width + 5, selector_height);
+  CBFTYP->setMinimumWidth(81);
+  panel_row->addWidget(CBFTYP);
   file_row->addWidget(Panel1);
   column->addWidget(GroupBox1);
 
@@ -134,13 +150,15 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CreateDialogs() {
-  OpenDialog1 = MakeNamed<QFileDialog>(this, "OpenDialog1");
+  OpenDialog1 = new FileDialog(this, dialogs_);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
   // The typed name need not exist: the run tells the user.
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
   OpenDialog1->setNameFilter(QStringLiteral("UECP Log File (*)"));
 
-  SaveDialog1 = MakeNamed<QFileDialog>(this, "SaveDialog1");
+  SaveDialog1 = new FileDialog(this, dialogs_);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
   SaveDialog1->setFileMode(QFileDialog::AnyFile);
   SaveDialog1->setNameFilter(QStringLiteral("Plain text file (*.txt)"));
@@ -224,6 +242,7 @@ void TForm1::ExportUECPFrames1Click() {
     return;
   }
   if (dialogs_.RunModal(*DEXP) != QDialog::Accepted) return;
+  SaveDialog1->SetCheck(NotTheLogFile(Label1->text(), messages::kExportIsLogFile));
   SaveDialog1->selectFile(QString());
   const QString path = dialogs_.RunFileDialog(*SaveDialog1);
   if (path.isEmpty()) return;
@@ -235,6 +254,7 @@ void TForm1::SaveReport1Click() {
     ShowErrorBox(QString::fromLatin1(kNoDataToSave));
     return;
   }
+  SaveDialog1->SetCheck(NotTheLogFile(Label1->text(), messages::kReportIsLogFile));
   SaveDialog1->selectFile(QString());
   const QString path = dialogs_.RunFileDialog(*SaveDialog1);
   if (path.isEmpty()) return;
@@ -268,7 +288,16 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Documentation1Click() {
-  dialogs_.OpenDocument(QUrl::fromLocalFile(ProgramFolder + QLatin1String(kDocumentationFile)));
+  dialogs_.OpenDocument(this,
+                        QUrl::fromLocalFile(ProgramFolder + QLatin1String(kDocumentationFile)),
+                        [this] { ShowUserGuide(); });
+}
+
+void TForm1::ShowUserGuide() {
+  if (!UserGuide) UserGuide = new UserGuideWindow(this);
+  UserGuide->show();
+  UserGuide->raise();
+  UserGuide->activateWindow();
 }
 
 void TForm1::About1Click() {
@@ -301,6 +330,7 @@ void TForm1::AppendReportLine(const std::string& line) {
 }
 
 void TForm1::ProcessUECP(ExportMode mode, const QString& export_path) {
+  if (running_) return;
   RunInputs inputs;
   inputs.LogPath = Local(Label1->text());
   inputs.LogType = static_cast<LogTypeSelection>(CBFTYP->currentIndex());
@@ -308,12 +338,27 @@ void TForm1::ProcessUECP(ExportMode mode, const QString& export_path) {
   inputs.ExportPath = Local(export_path);
   if (DEXP) inputs.Export = DEXP->Settings();
   const int lines_before = Memo1->LineCount();
-  corvanel::ProcessUECP(inputs, *this);
+  running_ = true;
+  const auto end_of_run = qScopeGuard([this] {
+    running_ = false;
+    if (close_after_run_) close();
+  });
+  RunKeepingWindowLive([&inputs](RunHost& host) { corvanel::ProcessUECP(inputs, host); }, *this);
   if (Memo1->LineCount() != lines_before) Memo1->ShowEnd();
 }
 
 void TForm1::ShowErrorBox(const QString& text) {
   dialogs_.ShowMessage(this, MessageIcon::Error, QStringLiteral("Error"), text);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A run is not cut short: the window closes when it has ended.
+  if (running_) {
+    close_after_run_ = true;
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -16,16 +16,17 @@
 
 class QAction;
 class QComboBox;
-class QFileDialog;
 class QGroupBox;
-class QLabel;
 class QMenu;
 
 namespace corvanel::gui {
 
+class FileDialog;
+class PathLabel;
 class ReportPane;
 class TDEXP;
 class UserDialogs;
+class UserGuideWindow;
 
 class TForm1 : public QMainWindow, public RunHost {
   Q_OBJECT
@@ -57,17 +58,19 @@ class TForm1 : public QMainWindow, public RunHost {
   void AppendReportLine(const std::string& line) override;
 
   QGroupBox* GroupBox1;
-  QLabel* Label1;
-  QLabel* Panel1;
+  PathLabel* Label1;  // the current log file
+  QWidget* Panel1;    // holds the log type selector and its caption
   QComboBox* CBFTYP;
   QGroupBox* GroupBox2;
   Gauge* Gauge1;
   QGroupBox* GroupBox3;
   ReportPane* Memo1;
-  QFileDialog* OpenDialog1;
-  QFileDialog* SaveDialog1;
+  FileDialog* OpenDialog1;
+  FileDialog* SaveDialog1;
   // Folder of the program's executable, with a trailing '/'.
   QString ProgramFolder;
+  // The user guide's window, once the desktop could not open the PDF.
+  UserGuideWindow* UserGuide = nullptr;
 
   QMenu* File1;
   QAction* OpenUECPBinaryFile1;
@@ -88,6 +91,7 @@ class TForm1 : public QMainWindow, public RunHost {
   QAction* About1;
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -97,13 +101,18 @@ class TForm1 : public QMainWindow, public RunHost {
   void CreateDialogs();
   void CreateActions();
   void CreateMenus();
-  // Runs the engine over the current log file; the pane shows the report's lines once
-  // they are all in.
+  // Runs the engine over the current log file on a worker thread; meanwhile the window
+  // is repainted and takes no input. The pane shows the report's lines once they are all
+  // in.
   void ProcessUECP(ExportMode mode, const QString& export_path = {});
   void ShowErrorBox(const QString& text);
+  // Shows the guide in the program's own window.
+  void ShowUserGuide();
 
   UserDialogs& dialogs_;
   TDEXP* DEXP = nullptr;
+  bool running_ = false;
+  bool close_after_run_ = false;  // the window was closed during a run
 };
 
 }  // namespace corvanel::gui

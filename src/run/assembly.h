@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/frame_assembler.h"
+#include "engine/problem.h"
 #include "engine/run_stats.h"
 #include "export/export_settings.h"
 #include "export/frame_exporter.h"
@@ -19,6 +20,8 @@ namespace corvanel {
 struct AssemblyPlan {
   ExportMode Mode = kAnalysis;
   ExportSettings Export;  // modes that write frames
+  // Receives every problem with its place; the log is then read in one pass.
+  ProblemSink* Problems = nullptr;
 };
 
 class Assembly {

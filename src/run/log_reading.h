@@ -8,20 +8,23 @@
 #include "io/file_system.h"
 #include "run/assembly.h"
 #include "run/run_host.h"
+#include "run/segments.h"
 
 namespace corvanel {
 
 // Reads the whole log into assemblies built from `plan`, adding their figures to `stats`
-// and writing their records to `output` (null in an analysis) in log order. With
-// `workers` above 1 a large log is read in segments side by side, each from a point after
-// which decoding and assembly do not depend on what came before: figures, records and
-// gauge are the same as from one pass. A read failure throws FileError after the bytes
-// before the failing block of kDetectionBlockSize bytes have been handled, with the
-// figures of those bytes added and no frame open at the failure counted.
-void ReadLog(LogReader& log, LogTypeSelection type, unsigned workers, const AssemblyPlan& plan,
-             OutputBuffer* output, RunStats& stats, RunHost& host);
+// and writing their records to `output` (null in an analysis) in log order. With one
+// worker or more a log of sizes.split_threshold bytes or more is read in segments on
+// that many threads (see segments.h): figures, records and gauge are the same as from
+// one pass; with none, or when no worker can be had, it is read in one pass. A read failure throws
+// FileError after the bytes before the failing block of kDetectionBlockSize bytes have
+// been handled, with the figures of those bytes added and no frame open at the failure
+// counted.
+void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, OutputBuffer* output,
+             RunStats& stats, RunHost& host, unsigned workers, const SegmentSizes& sizes);
 
-// The processors this machine offers for the segments of a log (at most 8).
-unsigned ProcessorCount();
+// The workers for the segments of a log: one per processor that this machine offers, at
+// most 8, and none when it offers only one.
+unsigned SegmentWorkerCount();
 
 }  // namespace corvanel

@@ -28,6 +28,11 @@ class ProgressRule {
   }
   void Consumed(std::int64_t count) { consumed_ += count; }
 
+  // Moves the gauge as handling the bytes up to `handled` in all would have.
+  void MoveTo(std::int64_t handled) {
+    while (consumed_ < handled) Consumed(std::min(Advance(), handled - consumed_));
+  }
+
  private:
   const std::int64_t step_;
   RunHost& host_;

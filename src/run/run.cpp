@@ -18,19 +18,22 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host) {
   ProcessUECP(inputs, host, PosixFileSystem(), RegionalSettings::FromEnvironment());
 }
 
-void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
-                 const RegionalSettings& regional) {
+std::optional<std::time_t> StartRun(const std::string& log_path, RunHost& host, FileSystem& files) {
   host.SetGauge(0);
   host.RepaintWindow();
-  if (inputs.LogPath.empty()) {
+  if (log_path.empty()) {
     host.ShowError(messages::kNoLogFileOpened);
-    return;
+    return std::nullopt;
   }
-  const std::optional<std::time_t> log_date = files.RegularFileTime(inputs.LogPath);
-  if (!log_date) {
-    host.ShowError(messages::kLogFileNotExists);
-    return;
-  }
+  const std::optional<std::time_t> log_date = files.RegularFileTime(log_path);
+  if (!log_date) host.ShowError(messages::kLogFileNotExists);
+  return log_date;
+}
+
+void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
+                 const RegionalSettings& regional) {
+  const std::optional<std::time_t> log_date = StartRun(inputs.LogPath, host, files);
+  if (!log_date) return;
   const bool exporting = inputs.Mode != kAnalysis;
   // Creating the export file would empty the log before it is read.
   if (exporting && files.SameFile(inputs.LogPath, inputs.ExportPath)) {
@@ -48,8 +51,9 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
     {
       std::unique_ptr<LogReader> log = files.OpenLog(inputs.LogPath);
       stats->LogFileSize = log->Size();
-      ReadLog(*log, inputs.LogType, ProcessorCount(), AssemblyPlan{inputs.Mode, inputs.Export},
-              export_file.get(), *stats, host);
+      const AssemblyPlan plan{inputs.Mode, inputs.Export};
+      ReadLog(*log, inputs.LogType, plan, export_file.get(), *stats, host, SegmentWorkerCount(),
+              SegmentSizes::For(plan));
     }
     host.SetGauge(ProgressRule::kEnd);
     // Taken out first, so that a failure to close does not close it again below.

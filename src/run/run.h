@@ -1,6 +1,8 @@
 // One run over a log file: analysis (ending with the report) or export.
 #pragma once
 
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "engine/log_decoding.h"
@@ -27,5 +29,9 @@ struct RunInputs {
 void ProcessUECP(const RunInputs& inputs, RunHost& host);
 void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
                  const RegionalSettings& regional);
+
+// The start of every run: the gauge at 0, the window repainted, and the checks of the log
+// path, each failing with its message. Returns the log's date when they pass.
+std::optional<std::time_t> StartRun(const std::string& log_path, RunHost& host, FileSystem& files);
 
 }  // namespace corvanel

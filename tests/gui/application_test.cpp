@@ -1,5 +1,8 @@
 // The application-level safety net: a failure that escapes a command is shown in the
 // general error box titled "Corvanel", and the program goes on handling events.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 #include <stdexcept>
 
@@ -37,6 +40,8 @@ class ApplicationTest : public QObject {
   void generalErrorText_data();
   void generalErrorText();
   void escapedFailureIsShownAndProgramGoesOn();
+  void documentOpenerFailureIsSeen_data();
+  void documentOpenerFailureIsSeen();
 };
 
 void ApplicationTest::generalErrorText_data() {
@@ -76,6 +81,51 @@ void ApplicationTest::escapedFailureIsShownAndProgramGoesOn() {
   QCoreApplication::sendEvent(&receiver, &second);
   QCOMPARE(receiver.handled, 2);
   QCOMPARE(g_dialogs->messages.size(), 1);
+}
+
+void ApplicationTest::documentOpenerFailureIsSeen_data() {
+  QTest::addColumn<bool>("exists");
+  QTest::addColumn<int>("status");  // the exit status of the desktop's opener, xdg-open
+  QTest::addColumn<bool>("failed");
+  QTest::newRow("opened") << true << 0 << false;
+  QTest::newRow("no program for the document") << true << 3 << true;
+  QTest::newRow("document missing") << false << 0 << true;
+}
+
+void ApplicationTest::documentOpenerFailureIsSeen() {
+  QFETCH(bool, exists);
+  QFETCH(int, status);
+  QFETCH(bool, failed);
+  QTemporaryDir dir;
+  const QString document = dir.filePath("corvanel.pdf");
+  if (exists) {
+    QFile pdf(document);
+    QVERIFY(pdf.open(QIODevice::WriteOnly));
+  }
+  // A stand-in for xdg-open that notes what it was given and ends with `status`.
+  QFile opener(dir.filePath("xdg-open"));
+  QVERIFY(opener.open(QIODevice::WriteOnly));
+  opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"%1\"\nexit %2\n")
+                   .arg(dir.filePath("given"))
+                   .arg(status)
+                   .toLocal8Bit());
+  opener.close();
+  opener.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+
+  QWidget owner;
+  bool seen = false;
+  QtUserDialogs().OpenDocument(&owner, QUrl::fromLocalFile(document), [&seen] { seen = true; });
+  qputenv("PATH", path);
+  // The opener runs on its own; its end is seen by the event loop, which then lets it go.
+  QTRY_VERIFY(qApp->findChildren<QProcess*>(Qt::FindDirectChildrenOnly).isEmpty());
+  QCOMPARE(seen, failed);
+  if (exists) {
+    QFile given(dir.filePath("given"));
+    QVERIFY(given.open(QIODevice::ReadOnly));
+    QCOMPARE(given.readAll().trimmed(), QFile::encodeName(document));
+  }
 }
 
 int main(int argc, char** argv) {

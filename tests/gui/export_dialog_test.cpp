@@ -17,6 +17,8 @@ class ExportDialogTest : public QObject {
  private slots:
   void startsWithDesignValues();
   void firstShowFocusesOk();
+  void tabLandsOnChosenType_data();
+  void tabLandsOnChosenType();
   void outsideDataDisablesOptions_data();
   void outsideDataDisablesOptions();
   void editingTicksFilter_data();
@@ -74,6 +76,37 @@ void ExportDialogTest::firstShowFocusesOk() {
   QCOMPARE(dialog.focusWidget(), dialog.CBEADR);
   QTest::keyClick(&dialog, Qt::Key_Tab);
   QCOMPARE(dialog.focusWidget(), dialog.EEADR);
+}
+
+void ExportDialogTest::tabLandsOnChosenType_data() {
+  QTest::addColumn<QString>("chosen");  // "" keeps the design's choice
+  QTest::addColumn<bool>("backwards");  // Shift+Tab from the first option
+  QTest::addColumn<QString>("focused");
+  QTest::newRow("design choice") << "" << false << "RBEXPRemoveStuffing";
+  QTest::newRow("first item chosen") << "RBEXPKeepStuffing" << false << "RBEXPKeepStuffing";
+  QTest::newRow("last item chosen") << "RBEXPOutsideData" << false << "RBEXPOutsideData";
+  QTest::newRow("back from the options") << "" << true << "RBEXPRemoveStuffing";
+}
+
+void ExportDialogTest::tabLandsOnChosenType() {
+  QFETCH(QString, chosen);
+  QFETCH(bool, backwards);
+  QFETCH(QString, focused);
+  TDEXP dialog;
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  if (!chosen.isEmpty()) dialog.findChild<QRadioButton*>(chosen)->click();
+  if (backwards) {
+    dialog.CBEID->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&dialog, Qt::Key_Backtab, Qt::ShiftModifier);
+  } else {
+    dialog.CancelBtn->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&dialog, Qt::Key_Tab);
+  }
+  QCOMPARE(dialog.focusWidget()->objectName(), focused);
+  // One Tab on, the focus has left the export types.
+  QTest::keyClick(&dialog, Qt::Key_Tab);
+  QVERIFY(dialog.focusWidget()->parentWidget() != dialog.RBEXP);
 }
 
 void ExportDialogTest::outsideDataDisablesOptions_data() {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,12 +17,16 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 #include <memory>
 
 #include "gui/export_dialog.h"
 #include "gui/main_window.h"
+#include "gui/path_label.h"
 #include "gui/report_pane.h"
+#include "gui/user_guide_window.h"
 #include "scripted_dialogs.h"
 #include "uecp_fixture.h"
 #include "util/version.h"
@@ -53,6 +58,8 @@ class MainWindowTest : public QObject {
   void cleanup();
 
   void startsEmptyWithItsMenu();
+  void typeCaptionClearOfSelector_data();
+  void typeCaptionClearOfSelector();
   void startWithoutUsableLog_data();
   void startWithoutUsableLog();
   void startTwiceAppendsTwoEqualReports();
@@ -68,22 +75,31 @@ class MainWindowTest : public QObject {
   void exportWritesWhatEngineWrites_data();
   void exportWritesWhatEngineWrites();
   void exportKeepsCancelledOptions();
+  void exportOntoLogFileTouchesNothing_data();
   void exportOntoLogFileTouchesNothing();
+  void saveDialogRefusesBeforeReplacing_data();
+  void saveDialogRefusesBeforeReplacing();
   void exportOfDeletedLog();
   void gaugeFollowsProgress_data();
   void gaugeFollowsProgress();
+  void inputDuringRunIsDropped();
+  void closeDuringRunEndsProgramAfterIt();
   void gaugeFillsItsShare_data();
   void gaugeFillsItsShare();
   void droppedFilesOpenInOrder();
   void longDroppedPathArrivesWhole();
+  void labelKeepsFileNameInView_data();
+  void labelKeepsFileNameInView();
   void copyAllCopiesPaneText();
   void paneSelectsCopiesAndScrolls();
+  void documentationOpensGuideInProgramFolder_data();
   void documentationOpensGuideInProgramFolder();
   void aboutShowsVersion();
   void largestReportFillsPaneLineForLine();
 
  private:
   QString LogWithFrames(const QString& name, int frames);
+  QString LargeLog();
   void Drop(const QStringList& paths);
   QString PaneText() const { return form->Memo1->Text(); }
 
@@ -150,6 +166,26 @@ void MainWindowTest::startsEmptyWithItsMenu() {
   QCOMPARE(menu, QStringList({"File:", "Open UECP Log File...", "-", "Export...", "-",
                               "Save Report...", "-", "Exit", "Edit:", "Copy All", "Clear All",
                               "Analysis:", "Start!", "Help:", "Documentation", "-", "About..."}));
+}
+
+void MainWindowTest::typeCaptionClearOfSelector_data() {
+  QTest::addColumn<int>("points");
+  for (const int points : {8, 11, 12, 16}) QTest::addRow("%d pt", points) << points;
+}
+
+void MainWindowTest::typeCaptionClearOfSelector() {
+  // The caption " Type" stands whole at the panel's left, before the selector, whatever
+  // the font.
+  QFETCH(int, points);
+  QFont font = form->font();
+  font.setPointSize(points);
+  form->setFont(font);
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  const int caption = form->Panel1->fontMetrics().horizontalAdvance(QStringLiteral(" Type"));
+  QVERIFY2(caption <= form->CBFTYP->x(), qPrintable(QString::number(form->CBFTYP->x())));
+  QVERIFY(form->CBFTYP->width() >= form->CBFTYP->sizeHint().width());
+  QVERIFY(form->Panel1->geometry().right() <= form->GroupBox1->contentsRect().right());
 }
 
 void MainWindowTest::startWithoutUsableLog_data() {
@@ -352,16 +388,86 @@ void MainWindowTest::exportKeepsCancelledOptions() {
   QVERIFY(!dexp->CBEID->isEnabled());
 }
 
+void MainWindowTest::exportOntoLogFileTouchesNothing_data() {
+  QTest::addColumn<bool>("typed");
+  QTest::newRow("typed into the save dialog") << true;
+  QTest::newRow("chosen past the dialog's check") << false;
+}
+
 void MainWindowTest::exportOntoLogFileTouchesNothing() {
+  // The save dialog refuses the log before it asks whether to replace it; the run refuses
+  // it too, should it get there.
+  QFETCH(bool, typed);
   const QString log = LogWithFrames("log.bin", 2);
   const QByteArray content = ReadFile(log);
   form->OpenFile(log);
   dialogs->setNextAnswer(QDialog::Accepted);
-  dialogs->setNextFileName(log);
+  dialogs->setNextReply(true);
+  if (typed) {
+    dialogs->typeNextFileName(log);
+  } else {
+    dialogs->setNextFileName(log);
+  }
   form->ExportUECPFrames1->trigger();
   QCOMPARE(dialogs->messageTexts(), QStringList({"The export file cannot be the log file."}));
+  QCOMPARE(dialogs->questions, QStringList());
   QCOMPARE(ReadFile(log), content);
   QCOMPARE(PaneText(), QString());
+}
+
+void MainWindowTest::saveDialogRefusesBeforeReplacing_data() {
+  QTest::addColumn<bool>("exporting");   // Export, else Save Report
+  QTest::addColumn<QString>("typed");    // relative to the temporary folder; "log.bin" is the log
+  QTest::addColumn<bool>("replace");     // the answer to a question to replace a file
+  QTest::addColumn<QString>("message");  // "%1" is the temporary folder
+  QTest::addColumn<bool>("asked");       // whether the replace question came
+  QTest::addColumn<bool>("written");
+  const QString missing = QStringLiteral(
+      "%1/no-such-folder\nThe folder does not exist.\nPlease check the folder name and try again.");
+  QTest::newRow("export onto the log")
+      << true << "log.bin" << true << "The export file cannot be the log file." << false << false;
+  QTest::newRow("report onto the log")
+      << false << "log.bin" << true << "The report file cannot be the log file." << false << false;
+  QTest::newRow("export into a missing folder")
+      << true << "no-such-folder/out.txt" << true << missing << false << false;
+  QTest::newRow("report into a missing folder")
+      << false << "no-such-folder/out.txt" << true << missing << false << false;
+  QTest::newRow("export replacing a file") << true << "old.txt" << true << "" << true << true;
+  QTest::newRow("report keeping a file") << false << "old.txt" << false << "" << true << false;
+  QTest::newRow("report into a new file") << false << "new" << false << "" << false << true;
+}
+
+void MainWindowTest::saveDialogRefusesBeforeReplacing() {
+  QFETCH(bool, exporting);
+  QFETCH(QString, typed);
+  QFETCH(bool, replace);
+  QFETCH(QString, message);
+  QFETCH(bool, asked);
+  QFETCH(bool, written);
+  const QString log = LogWithFrames("log.bin", 2);
+  const QByteArray logContent = ReadFile(log);
+  WriteFile(dir->filePath("old.txt"), "old");
+  form->OpenFile(log);
+  form->Start1->trigger();
+  const QString pane = PaneText();
+  const QString target = dir->filePath(typed);
+  const QByteArray before = ReadFile(target);
+  dialogs->setNextAnswer(QDialog::Accepted);
+  dialogs->typeNextFileName(target);
+  dialogs->setNextReply(replace);
+  (exporting ? form->ExportUECPFrames1 : form->SaveReport1)->trigger();
+
+  const QStringList messages =
+      message.isEmpty() ? QStringList() : QStringList({message.arg(dir->path())});
+  QCOMPARE(dialogs->messageTexts(), messages);
+  const QString question =
+      QFileInfo(target).fileName() + QStringLiteral(" already exists.\nDo you want to replace it?");
+  QCOMPARE(dialogs->questions, asked ? QStringList({question}) : QStringList());
+  // A name without an extension gets .txt.
+  const QString saved = QFileInfo(target).suffix().isEmpty() ? target + ".txt" : target;
+  QCOMPARE(ReadFile(saved) != before, written);
+  QCOMPARE(ReadFile(log), logContent);
+  QCOMPARE(PaneText(), pane);
 }
 
 void MainWindowTest::exportOfDeletedLog() {
@@ -401,6 +507,81 @@ void MainWindowTest::gaugeFollowsProgress() {
   QCOMPARE(shown, positions);
 }
 
+QString MainWindowTest::LargeLog() {
+  // Some 20 MB, so that the run takes its time over many turns of the event loop.
+  QByteArray block;
+  for (int i = 0; i < 4096; ++i) block += PiFrame(std::uint16_t(0x0040 + i % 3));
+  const QString path = dir->filePath("large.bin");
+  WriteFile(path, block.repeated(20 * 1024 * 1024 / block.size()));
+  return path;
+}
+
+void MainWindowTest::inputDuringRunIsDropped() {
+  // Halfway through a run the user clicks Analysis and types S for Start!, and turns the
+  // wheel over the log type selector: none of it is carried out, during the run or after
+  // it.
+  const QString log = LargeLog();
+  form->show();
+  QVERIFY(QTest::qWaitForWindowActive(form.get()));
+  form->OpenFile(log);
+  QList<int> shown;
+  connect(form->Gauge1, &QProgressBar::valueChanged, this, [this, &shown](int value) {
+    shown.append(value);
+    if (value != 50) return;
+    QWindow* window = form->windowHandle();
+    const auto at = [this](QWidget* widget, const QRect& area) {
+      return QPointF(widget->mapTo(form.get(), area.center()));
+    };
+    const QPointF menu =
+        at(form->menuBar(), form->menuBar()->actionGeometry(form->Analysis1->menuAction()));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QCoreApplication::postEvent(
+          window, new QMouseEvent(type, menu, form->mapToGlobal(menu), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier));
+    }
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QCoreApplication::postEvent(window, new QKeyEvent(type, Qt::Key_S, Qt::NoModifier, "s"));
+    }
+    const QPointF selector = at(form->CBFTYP, form->CBFTYP->rect());
+    QCoreApplication::postEvent(
+        window, new QWheelEvent(selector, form->mapToGlobal(selector), QPoint(), QPoint(0, -120),
+                                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+  });
+  form->Start1->trigger();
+  QTest::qWait(200);  // what was queued would be carried out now
+
+  QList<int> percents;
+  for (int i = 1; i <= 100; ++i) percents.append(i);
+  QCOMPARE(shown, percents);
+  QCOMPARE(form->Memo1->Lines(), Lines(RunEngine(log).lines));
+  QCOMPARE(form->CBFTYP->currentIndex(), 0);
+  QVERIFY(!QApplication::activePopupWidget());
+  QVERIFY(dialogs->messages.isEmpty());
+}
+
+void MainWindowTest::closeDuringRunEndsProgramAfterIt() {
+  // Closing the window during a run does not cut the run short: the window closes when
+  // the run has ended and shown all it had to show.
+  const QString log = LargeLog();
+  QApplication::setQuitOnLastWindowClosed(false);
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  form->OpenFile(log);
+  bool openAfterClose = false;
+  connect(form->Gauge1, &QProgressBar::valueChanged, this, [this, &openAfterClose](int value) {
+    if (value != 50) return;
+    form->close();
+    openAfterClose = form->isVisible();
+  });
+  form->Start1->trigger();
+  QApplication::setQuitOnLastWindowClosed(true);
+  QVERIFY(openAfterClose);
+  QVERIFY(!form->isVisible());
+  QCOMPARE(form->Gauge1->value(), 100);
+  QCOMPARE(form->Memo1->Lines(), Lines(RunEngine(log).lines));
+}
+
 void MainWindowTest::gaugeFillsItsShare_data() {
   QTest::addColumn<int>("value");
   QTest::newRow("empty") << 0;
@@ -410,20 +591,21 @@ void MainWindowTest::gaugeFillsItsShare_data() {
 }
 
 void MainWindowTest::gaugeFillsItsShare() {
-  // The gauge draws itself: filled in the highlight colour from the left edge to its share
-  // of the width, the window's base colour after it. Looked at along the top row inside
-  // the frame, clear of the percentage in the middle.
+  // The gauge draws itself without a border: filled in the highlight colour from the left
+  // edge to its share of the width, the button-face colour after it. Looked at along its
+  // top and bottom rows, clear of the percentage in the middle.
   QFETCH(int, value);
   form->Gauge1->setValue(value);
   const QImage image = form->Gauge1->grab().toImage();
-  const int inside = image.width() - 2;
-  const int edge = 1 + inside * value / 100;
+  const int edge = image.width() * value / 100;
   const QColor filled = form->Gauge1->palette().color(QPalette::Highlight);
-  const QColor empty = form->Gauge1->palette().color(QPalette::Base);
-  for (int x = 2; x < image.width() - 2; ++x) {
-    if (std::abs(x - edge) <= 1) continue;
-    const QColor expected = x < edge ? filled : empty;
-    QCOMPARE(image.pixelColor(x, 2).rgb(), expected.rgb());
+  const QColor face = form->Gauge1->palette().color(QPalette::Button);
+  for (const int y : {0, image.height() - 1}) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (std::abs(x - edge) <= 1 && value > 0 && value < 100) continue;
+      const QColor expected = x < edge ? filled : face;
+      QCOMPARE(image.pixelColor(x, y).rgb(), expected.rgb());
+    }
   }
   QCOMPARE(form->Gauge1->text(), QString::number(value) + QLatin1Char('%'));
 }
@@ -454,6 +636,39 @@ void MainWindowTest::longDroppedPathArrivesWhole() {
   form->Start1->trigger();
   QVERIFY(dialogs->messages.isEmpty());
   QVERIFY(PaneText().contains(QStringLiteral("*** Results for file ") + log + " ***"));
+}
+
+void MainWindowTest::labelKeepsFileNameInView_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("begins");  // the shown text's start and end
+  QTest::addColumn<QString>("ends");
+  const QString ellipsis(QChar(0x2026));
+  const QString name = QStringLiteral("encoder-traffic.bin");
+  const QString folders = QStringLiteral("/srv/captures").repeated(30);
+  const QString longName = QStringLiteral("monday-").repeated(40) + QStringLiteral("end.bin");
+  QTest::newRow("fits") << "/srv/captures/" + name << "/srv/captures/" + name
+                        << "/srv/captures/" + name;
+  QTest::newRow("long folders") << folders + '/' + name << "/srv/" << '/' + name;
+  QTest::newRow("long file name") << "/srv/" + longName << ellipsis << "monday-end.bin";
+}
+
+void MainWindowTest::labelKeepsFileNameInView() {
+  // A path wider than the label loses folders in its middle, not the file name at its
+  // end; the tooltip and the text that a run reads hold it whole.
+  QFETCH(QString, path);
+  QFETCH(QString, begins);
+  QFETCH(QString, ends);
+  form->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  form->OpenFile(path);
+  const QString shown = form->Label1->ShownText();
+  QVERIFY2(shown.startsWith(begins) && shown.endsWith(ends), qPrintable(shown));
+  const bool fits = form->Label1->fontMetrics().horizontalAdvance(path) <= form->Label1->width();
+  QCOMPARE(shown == path, fits);
+  QCOMPARE(shown.contains(QChar(0x2026)), !fits);
+  QVERIFY(form->Label1->fontMetrics().horizontalAdvance(shown) <= form->Label1->width());
+  QCOMPARE(form->Label1->toolTip(), path);
+  QCOMPARE(form->Label1->text(), path);
 }
 
 void MainWindowTest::copyAllCopiesPaneText() {
@@ -504,14 +719,34 @@ void MainWindowTest::paneSelectsCopiesAndScrolls() {
   QCOMPARE(bar->maximum(), 0);
 }
 
+void MainWindowTest::documentationOpensGuideInProgramFolder_data() {
+  QTest::addColumn<bool>("opens");  // whether the desktop has a program for the PDF
+  QTest::newRow("the desktop opens the PDF") << true;
+  QTest::newRow("the desktop cannot") << false;
+}
+
 void MainWindowTest::documentationOpensGuideInProgramFolder() {
+  // Without a program for the PDF the program shows the guide itself, the same text that
+  // the PDF is printed from.
+  QFETCH(bool, opens);
+  dialogs->documentsOpen = opens;
   QCOMPARE(form->ProgramFolder, QCoreApplication::applicationDirPath() + '/');
   QDir::setCurrent(dir->path());  // the program's folder does not follow the current folder
   form->Documentation1->trigger();
-  QCOMPARE(dialogs->openedDocuments,
-           QList<QUrl>({QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                            QStringLiteral("/corvanel.pdf"))}));
+  form->Documentation1->trigger();
+  const QUrl pdf =
+      QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/corvanel.pdf"));
+  QCOMPARE(dialogs->openedDocuments, QList<QUrl>({pdf, pdf}));
   QVERIFY(dialogs->messages.isEmpty());
+  const QList<UserGuideWindow*> guides = form->findChildren<UserGuideWindow*>();
+  QCOMPARE(guides.size(), opens ? 0 : 1);
+  if (opens) return;
+  QVERIFY(guides[0]->isVisible());
+  QVERIFY(guides[0]->isWindow());
+  QTextDocument source;
+  source.setMarkdown(QString::fromUtf8(ReadFile(QStringLiteral(CORVANEL_USER_GUIDE))));
+  QVERIFY(source.toPlainText().startsWith(QStringLiteral("Corvanel User Guide")));
+  QCOMPARE(guides[0]->Text->toPlainText(), source.toPlainText());
 }
 
 void MainWindowTest::aboutShowsVersion() {

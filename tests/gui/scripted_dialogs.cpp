@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QtTest>
 
 namespace corvanel::gui::testing {
 
@@ -14,9 +16,29 @@ void ScriptedDialogs::ShowMessage(QWidget*, MessageIcon icon, const QString& tit
   messages.append({icon, title, text});
 }
 
+bool ScriptedDialogs::AskYesNo(QWidget*, const QString&, const QString& text) {
+  questions.append(text);
+  return !replies_.isEmpty() && replies_.takeFirst();
+}
+
 QString ScriptedDialogs::RunFileDialog(QFileDialog& dialog) {
   shownDialogs.append(dialog.objectName());
-  return file_names_.isEmpty() ? QString() : file_names_.takeFirst();
+  if (file_names_.isEmpty()) return {};
+  const FileName next = file_names_.takeFirst();
+  return next.typed ? TypeFileName(dialog, next.path) : next.path;
+}
+
+QString ScriptedDialogs::TypeFileName(QFileDialog& dialog, const QString& path) {
+  dialog.setResult(QDialog::Rejected);
+  dialog.show();
+  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!name) return {};
+  name->setText(path);
+  QTest::keyClick(name, Qt::Key_Return);
+  const bool taken = dialog.result() == QDialog::Accepted && !dialog.isVisible();
+  const QString chosen = taken ? dialog.selectedFiles().value(0) : QString();
+  dialog.hide();
+  return chosen;
 }
 
 int ScriptedDialogs::RunModal(QDialog& dialog) {
@@ -25,6 +47,11 @@ int ScriptedDialogs::RunModal(QDialog& dialog) {
   const Answer answer = answers_.takeFirst();
   if (answer.edit) answer.edit(dialog);
   return answer.result;
+}
+
+void ScriptedDialogs::OpenDocument(QWidget*, const QUrl& url, std::function<void()> failed) {
+  openedDocuments.append(url);
+  if (!documentsOpen) failed();
 }
 
 QStringList ScriptedDialogs::messageTexts() const {

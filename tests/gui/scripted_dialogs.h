@@ -22,30 +22,46 @@ struct ShownMessage {
 class ScriptedDialogs final : public UserDialogs {
  public:
   // The next file dialog returns `path`; an empty path cancels it.
-  void setNextFileName(const QString& path) { file_names_.append(path); }
+  void setNextFileName(const QString& path) { file_names_.append({path, false}); }
+  // The next file dialog is shown, gets `path` typed into its name field and Enter, and
+  // returns what it chose then; a dialog that did not take the name is cancelled.
+  void typeNextFileName(const QString& path) { file_names_.append({path, true}); }
+  // The next question is answered Yes (true) or No; an unexpected one is answered No.
+  void setNextReply(bool yes) { replies_.append(yes); }
   // The next modal dialog first gets `edit` (the user's changes), then closes with
   // `result` (QDialog::Accepted or Rejected).
   void setNextAnswer(int result, std::function<void(QDialog&)> edit = {});
 
   void ShowMessage(QWidget* parent, MessageIcon icon, const QString& title,
                    const QString& text) override;
+  bool AskYesNo(QWidget* parent, const QString& title, const QString& text) override;
   QString RunFileDialog(QFileDialog& dialog) override;
   int RunModal(QDialog& dialog) override;
-  void OpenDocument(const QUrl& url) override { openedDocuments.append(url); }
+  // Records the document; the desktop opens it unless documentsOpen is false.
+  void OpenDocument(QWidget* parent, const QUrl& url, std::function<void()> failed) override;
 
   // The texts of the recorded messages, in order.
   QStringList messageTexts() const;
 
   QList<ShownMessage> messages;
+  QStringList questions;     // the texts of the questions asked, in order
   QStringList shownDialogs;  // objectName of every file or modal dialog, in order
   QList<QUrl> openedDocuments;
+  bool documentsOpen = true;
 
  private:
   struct Answer {
     int result;
     std::function<void(QDialog&)> edit;
   };
-  QStringList file_names_;
+  struct FileName {
+    QString path;
+    bool typed;
+  };
+  QString TypeFileName(QFileDialog& dialog, const QString& path);
+
+  QList<FileName> file_names_;
+  QList<bool> replies_;
   QList<Answer> answers_;
 };
 

@@ -65,16 +65,21 @@ TEST(ReadFailure, StopsAtTheStartOfTheFailingBlock) {
       {300000, "299008", 50},
       {599999, "598016", 100},
   };
+  // Reads that return less than asked for (a share of the failing block among them)
+  // change nothing.
   for (const auto& c : cases) {
-    FaultyFileSystem files;
-    files.fail_read_at = c.fail_at;
-    const Outcome outcome = RunOn(zeros, kAnalysis, files);
-    EXPECT_EQ(outcome.host.errors, std::vector<std::string>{kIoFailure}) << c.fail_at;
-    EXPECT_EQ(outcome.host.Item(kOutside), c.counted) << c.fail_at;
-    EXPECT_EQ(outcome.host.Item("Opening as ").rfind("binary file. File size: 600000 bytes. ", 0),
-              0u)
-        << c.fail_at;
-    EXPECT_EQ(outcome.host.gauge.back(), c.gauge) << c.fail_at;
+    for (std::size_t piece : {0, 1000}) {
+      FaultyFileSystem files;
+      files.fail_read_at = c.fail_at;
+      files.read_piece = piece;
+      const Outcome outcome = RunOn(zeros, kAnalysis, files);
+      EXPECT_EQ(outcome.host.errors, std::vector<std::string>{kIoFailure}) << c.fail_at;
+      EXPECT_EQ(outcome.host.Item(kOutside), c.counted) << c.fail_at << " " << piece;
+      EXPECT_EQ(outcome.host.Item("Opening as ").rfind("binary file. File size: 600000 bytes. ", 0),
+                0u)
+          << c.fail_at;
+      EXPECT_EQ(outcome.host.gauge.back(), c.gauge) << c.fail_at << " " << piece;
+    }
   }
 }
 

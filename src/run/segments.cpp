@@ -1,0 +1,474 @@
+#include "run/segments.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "run/resume_points.h"
+
+namespace corvanel {
+
+SegmentSizes SegmentSizes::For(const AssemblyPlan& plan) {
+  SegmentSizes sizes;
+  if (WritesFrames(plan.Mode) && plan.Export.IncludeDetails) sizes.share = std::int64_t{256} << 10;
+  return sizes;
+}
+
+namespace {
+
+constexpr std::int64_t kOpenEnd = std::numeric_limits<std::int64_t>::max();
+// Records that a segment keeps before its first pass to the file: a pass of this size
+// goes to the file without a copy.
+constexpr std::size_t kFirstRoom = std::size_t{1} << 20;
+
+// Thrown in a worker to leave its segment once the run has stopped.
+struct Stopped {};
+
+class SegmentedReader;
+
+// The records of a segment. While an earlier segment is still being read they stay in
+// memory, up to the cap; once the segment is first in log order they pass on to the
+// file whenever the buffer is full.
+class SegmentOutput final : public OutputBuffer {
+ public:
+  SegmentOutput(SegmentedReader& reader, OutputBuffer& file, std::size_t cap)
+      : OutputBuffer(std::min(cap, kFirstRoom)), reader_(reader), file_(file), cap_(cap) {}
+
+  // Empty, for segment `segment`; room grown for an earlier segment goes back.
+  void Reset(std::int64_t segment) {
+    segment_ = segment;
+    used_ = 0;
+    if (storage_.size() > std::min(cap_, kFirstRoom)) {
+      storage_.resize(std::min(cap_, kFirstRoom));
+      storage_.shrink_to_fit();
+    }
+  }
+
+  // Appends the records gathered to the file.
+  void PassOn() {
+    if (used_ == 0) return;
+    file_.Append(std::string_view(Begin(), used_));
+    used_ = 0;
+  }
+
+ private:
+  void MakeRoom(std::size_t count) override;
+
+  // Grows the buffer for `needed` bytes; false when no memory is to be had.
+  bool Grow(std::size_t needed) noexcept {
+    try {
+      storage_.resize(std::min(cap_, std::max(needed, 2 * storage_.size())));
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  SegmentedReader& reader_;
+  OutputBuffer& file_;
+  const std::size_t cap_;
+  std::int64_t segment_ = 0;
+};
+
+// What a segment is read into. There are as many as segments may be under way at once;
+// each serves one segment after another.
+struct SegmentWork {
+  SegmentWork(const AssemblyPlan& plan, SegmentedReader& reader, OutputBuffer* file,
+              std::size_t cap)
+      : output(file ? std::make_unique<SegmentOutput>(reader, *file, cap) : nullptr),
+        assembly(plan, output.get()) {}
+
+  std::unique_ptr<SegmentOutput> output;  // null in an analysis
+  Assembly assembly;
+};
+
+// A stretch of the log from one resume point (or the start) to the next one sought.
+struct Segment {
+  std::int64_t index = 0;
+  std::int64_t begin = 0;
+  std::int64_t end = kOpenEnd;  // known once the next segment begins or the reading ends
+  bool at_log_end = false;      // the log ended with it, without a failure
+  bool done = false;            // every byte handled
+  std::int64_t handled = 0;     // bytes handled so far
+  SegmentWork* work = nullptr;
+};
+
+// A buffer of one chunk of the log, reused for a later chunk once nobody works in it.
+struct ChunkSlot {
+  std::uint8_t* bytes = nullptr;
+  int users = 0;  // the reader while it scans the chunk, and every segment with bytes in it
+};
+
+// The reading thread (the run's own) reads the chunks in order, decides where segments
+// begin and moves the gauge; worker threads take the segments in order and handle
+// their bytes; the worker that finishes the first segment in log order hands it over,
+// and the finished ones after it.
+class SegmentedReader {
+ public:
+  SegmentedReader(LogReader& log, LogStart& start, unsigned workers, const SegmentSizes& sizes,
+                  const AssemblyPlan& plan, OutputBuffer* output, RunStats& stats,
+                  ProgressRule& progress);
+  ~SegmentedReader() { Stop(); }
+  SegmentedReader(const SegmentedReader&) = delete;
+  SegmentedReader& operator=(const SegmentedReader&) = delete;
+
+  // Starts up to as many workers as asked for; false when not one could be started.
+  bool StartWorkers();
+  // Reads the log and hands every segment over; throws the run's failure.
+  void Run();
+
+  // For the records of segment `segment`: whether it is the first not handed over, and
+  // waiting until it is.
+  bool IsFirst(std::int64_t segment) const {
+    return first_.load(std::memory_order_acquire) == segment;
+  }
+  void WaitUntilFirst(std::int64_t segment) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    work_changed_.wait(lock, [&] { return stopped_ || first_ == segment; });
+    if (stopped_) throw Stopped{};
+  }
+
+ private:
+  // The reading thread's side.
+  void Read();
+  void Distribute(std::int64_t offset, std::size_t size, ResumePointScanner& resume_points);
+  void BeginSegment(std::int64_t at, ChunkSlot* slot);
+  void MakeWork();
+  template <class Ready>
+  void AwaitAsReader(std::unique_lock<std::mutex>& lock, Ready ready);
+  void MoveGauge(std::unique_lock<std::mutex>& lock);
+
+  // The workers' side.
+  void Work(std::vector<std::uint8_t>& decoded);
+  Segment* NextSegment();
+  void Handle(Segment& segment, std::vector<std::uint8_t>& decoded);
+  void HandOver(Segment& segment);
+  void Stop();
+
+  Segment& Ring(std::int64_t index) {
+    return segments_[static_cast<std::size_t>(index % in_flight_)];
+  }
+  ChunkSlot& Slot(std::int64_t offset) {
+    return slots_[static_cast<std::size_t>(offset / chunk_ %
+                                           static_cast<std::int64_t>(slots_.size()))];
+  }
+
+  LogReader& log_;
+  LogStart& start_;
+  const SegmentSizes sizes_;
+  const std::int64_t chunk_;
+  const AssemblyPlan& plan_;
+  OutputBuffer* output_;
+  RunStats& stats_;
+  ProgressRule& progress_;
+  const std::int64_t in_flight_;  // segments begun and not yet handed over, at most
+
+  std::vector<ByteBuffer> chunk_memory_;
+  std::vector<ChunkSlot> slots_;
+  std::vector<std::unique_ptr<SegmentWork>> works_;  // made by the reading thread
+  std::vector<SegmentWork*> spare_works_;
+  bool works_complete_ = false;                     // no more are to be made
+  std::vector<Segment> segments_;                   // segment k at k mod in_flight_
+  std::vector<std::vector<std::uint8_t>> decoded_;  // per worker, in a text log
+  std::vector<std::thread> threads_;
+
+  std::mutex mutex_;
+  std::condition_variable work_changed_;  // workers wait on it
+  std::condition_variable reader_wakes_;  // the reading thread waits on it
+  std::int64_t decided_to_ = 0;           // every byte before it belongs to a known segment
+  std::int64_t begun_ = 0;                // segments begun
+  std::int64_t assigned_ = 0;             // segments taken by a worker
+  std::atomic<std::int64_t> first_{0};    // the first segment not handed over
+  std::int64_t handed_over_bytes_ = 0;
+  bool reading_over_ = false;
+  std::optional<std::string> read_failure_;
+  std::exception_ptr failure_;  // of a worker: a failed write, no memory
+  bool stopped_ = false;
+};
+
+void SegmentOutput::MakeRoom(std::size_t count) {
+  if (!reader_.IsFirst(segment_)) {
+    if (used_ + count <= cap_ && Grow(used_ + count)) return;
+    reader_.WaitUntilFirst(segment_);
+  }
+  PassOn();
+  if (count > storage_.size()) storage_.resize(count);  // a record larger than the buffer
+}
+
+SegmentedReader::SegmentedReader(LogReader& log, LogStart& start, unsigned workers,
+                                 const SegmentSizes& sizes, const AssemblyPlan& plan,
+                                 OutputBuffer* output, RunStats& stats, ProgressRule& progress)
+    : log_(log),
+      start_(start),
+      sizes_(sizes),
+      chunk_(static_cast<std::int64_t>(sizes.chunk)),
+      plan_(plan),
+      output_(output),
+      stats_(stats),
+      progress_(progress),
+      in_flight_(2 * std::int64_t{workers}) {
+  // Room for the reader to be a share ahead of every worker, and a little more.
+  const std::int64_t chunks_per_share =
+      std::min<std::int64_t>(sizes.share / chunk_ + (sizes.share % chunk_ != 0), 64);
+  slots_.resize(static_cast<std::size_t>(in_flight_ * chunks_per_share + 2));
+  slots_[0].bytes = start.bytes.data();  // holds the first chunk
+  chunk_memory_.reserve(slots_.size() - 1);
+  for (std::size_t i = 1; i < slots_.size(); ++i) {
+    slots_[i].bytes = chunk_memory_.emplace_back(sizes.chunk).data();
+  }
+  // One work to begin with; more as segments come, while there is memory for them.
+  works_.reserve(static_cast<std::size_t>(in_flight_));
+  spare_works_.reserve(static_cast<std::size_t>(in_flight_));
+  works_.push_back(std::make_unique<SegmentWork>(plan, *this, output, sizes.record_cap));
+  spare_works_.push_back(works_.back().get());
+  segments_.resize(static_cast<std::size_t>(in_flight_));
+  decoded_.resize(workers);
+  if (start.text) {
+    for (auto& decoded : decoded_) decoded.resize(sizes.chunk);
+  }
+}
+
+bool SegmentedReader::StartWorkers() {
+  for (auto& decoded : decoded_) {
+    try {
+      threads_.emplace_back([this, &decoded] { Work(decoded); });
+    } catch (const std::exception&) {  // no thread to be had: go on with those started
+      break;
+    }
+  }
+  return !threads_.empty();
+}
+
+void SegmentedReader::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+  }
+  work_changed_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+void SegmentedReader::Run() {
+  try {
+    Read();
+    std::unique_lock<std::mutex> lock(mutex_);
+    AwaitAsReader(lock, [&] { return first_ == begun_; });
+  } catch (const Stopped&) {  // a worker failed
+  }
+  Stop();
+  if (failure_) std::rethrow_exception(failure_);
+  progress_.MoveTo(handed_over_bytes_);
+  if (read_failure_) throw FileError(*read_failure_);
+}
+
+void SegmentedReader::Read() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    segments_[0] = Segment{0, 0, kOpenEnd, false, false, 0, spare_works_.back()};
+    spare_works_.pop_back();
+    begun_ = 1;
+  }
+  work_changed_.notify_all();
+  ResumePointScanner resume_points(start_.text, sizes_.share);
+  Chunk chunk = start_.chunk;
+  for (std::int64_t offset = 0;; offset += chunk_) {
+    if (offset > 0) {
+      ChunkSlot& slot = Slot(offset);
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        MoveGauge(lock);
+        AwaitAsReader(lock, [&] { return slot.users == 0; });
+      }
+      chunk = ReadChunk(log_, offset, sizes_.chunk, slot.bytes);
+    }
+    Distribute(offset, chunk.size, resume_points);
+    if (chunk.failure || chunk.size < sizes_.chunk) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      Ring(begun_ - 1).end = decided_to_;
+      Ring(begun_ - 1).at_log_end = !chunk.failure;
+      read_failure_ = chunk.failure;
+      reading_over_ = true;
+      break;
+    }
+  }
+  work_changed_.notify_all();
+}
+
+void SegmentedReader::Distribute(std::int64_t offset, std::size_t size,
+                                 ResumePointScanner& resume_points) {
+  ChunkSlot& slot = Slot(offset);
+  {
+    // The segment open here has at least the first byte of the chunk.
+    std::lock_guard<std::mutex> lock(mutex_);
+    slot.users = size > 0 ? 2 : 1;
+  }
+  const std::int64_t end = offset + static_cast<std::int64_t>(size);
+  for (std::int64_t at = offset; at < end;) {
+    const std::optional<std::int64_t> resume =
+        resume_points.Next(slot.bytes + (at - offset), at, static_cast<std::size_t>(end - at));
+    if (!resume) break;
+    BeginSegment(*resume, *resume < end ? &slot : nullptr);
+    at = *resume;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    decided_to_ = end;
+    --slot.users;
+  }
+  work_changed_.notify_all();
+}
+
+void SegmentedReader::BeginSegment(std::int64_t at, ChunkSlot* slot) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Ring(begun_ - 1).end = at;
+  decided_to_ = at;
+  work_changed_.notify_all();
+  if (spare_works_.empty() && !works_complete_) {
+    lock.unlock();
+    MakeWork();
+    lock.lock();
+  }
+  // Without a work to spare, the next to be handed over gives one back.
+  AwaitAsReader(lock, [&] { return begun_ - first_ < in_flight_ && !spare_works_.empty(); });
+  Ring(begun_) = Segment{begun_, at, kOpenEnd, false, false, 0, spare_works_.back()};
+  spare_works_.pop_back();
+  if (slot) ++slot->users;
+  ++begun_;
+  work_changed_.notify_all();
+}
+
+void SegmentedReader::MakeWork() {
+  try {
+    works_.push_back(std::make_unique<SegmentWork>(plan_, *this, output_, sizes_.record_cap));
+  } catch (const std::bad_alloc&) {
+    works_complete_ = true;  // go on with those there are
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  spare_works_.push_back(works_.back().get());
+  works_complete_ = works_.size() == static_cast<std::size_t>(in_flight_);
+}
+
+template <class Ready>
+void SegmentedReader::AwaitAsReader(std::unique_lock<std::mutex>& lock, Ready ready) {
+  for (;;) {
+    if (stopped_) throw Stopped{};
+    if (ready()) return;
+    reader_wakes_.wait(lock);
+    MoveGauge(lock);
+  }
+}
+
+void SegmentedReader::MoveGauge(std::unique_lock<std::mutex>& lock) {
+  // The bytes handled in log order: those of the segments handed over, then the first
+  // segment's so far.
+  const std::int64_t handled = handed_over_bytes_ + (first_ < begun_ ? Ring(first_).handled : 0);
+  lock.unlock();
+  progress_.MoveTo(handled);
+  lock.lock();
+}
+
+void SegmentedReader::Work(std::vector<std::uint8_t>& decoded) {
+  try {
+    while (Segment* segment = NextSegment()) Handle(*segment, decoded);
+  } catch (const Stopped&) {
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      stopped_ = true;
+    }
+    work_changed_.notify_all();
+    reader_wakes_.notify_all();
+  }
+}
+
+Segment* SegmentedReader::NextSegment() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  work_changed_.wait(lock, [&] { return stopped_ || assigned_ < begun_ || reading_over_; });
+  if (stopped_) throw Stopped{};
+  if (assigned_ == begun_) return nullptr;  // the log is read and every segment taken
+  return &Ring(assigned_++);
+}
+
+void SegmentedReader::Handle(Segment& segment, std::vector<std::uint8_t>& decoded) {
+  SegmentWork& work = *segment.work;
+  if (work.output) work.output->Reset(segment.index);
+  work.assembly.Reset();
+  ByteFeeder feeder(decoded, work.assembly.Assembler());
+  if (segment.index > 0) feeder.ResumeAfterStartByte();
+  std::int64_t at = segment.begin;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    auto available = [&] { return segment.end != kOpenEnd ? segment.end : decided_to_; };
+    work_changed_.wait(lock, [&] { return stopped_ || at < available() || at == segment.end; });
+    if (stopped_) throw Stopped{};
+    if (at == segment.end) break;
+    // Up to the end of the chunk at most.
+    const std::int64_t to = at + std::min(available() - at, chunk_ - at % chunk_);
+    ChunkSlot& slot = Slot(at);
+    const std::uint8_t* bytes = slot.bytes + at % chunk_;
+    lock.unlock();
+    feeder.Feed(bytes, static_cast<std::size_t>(to - at));
+    lock.lock();
+    if (to % chunk_ == 0 || to == segment.end) --slot.users;  // done with the chunk
+    at = to;
+    segment.handled = at - segment.begin;
+    reader_wakes_.notify_all();
+  }
+  const bool at_log_end = segment.at_log_end;
+  lock.unlock();
+  if (at_log_end) work.assembly.Assembler().Finish();
+  HandOver(segment);
+}
+
+void SegmentedReader::HandOver(Segment& segment) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  segment.done = true;
+  if (segment.index != first_) return;  // the worker of the segment before it hands it over
+  while (first_ < begun_ && Ring(first_).done) {
+    Segment& first = Ring(first_);
+    lock.unlock();
+    if (first.work->output) first.work->output->PassOn();
+    AddFigures(stats_, first.work->assembly.Stats());
+    lock.lock();
+    handed_over_bytes_ += first.end - first.begin;
+    spare_works_.push_back(first.work);
+    first_.store(first_ + 1, std::memory_order_release);
+    work_changed_.notify_all();
+    reader_wakes_.notify_all();
+  }
+}
+
+}  // namespace
+
+bool ReadInSegments(LogReader& log, LogStart& start, unsigned workers, const SegmentSizes& sizes,
+                    const AssemblyPlan& plan, OutputBuffer* output, RunStats& stats,
+                    ProgressRule& progress) {
+  // With too little memory for as many workers as asked for, fewer.
+  for (; workers > 0; workers /= 2) {
+    std::unique_ptr<SegmentedReader> reader;
+    try {
+      reader = std::make_unique<SegmentedReader>(log, start, workers, sizes, plan, output, stats,
+                                                 progress);
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
+    if (!reader->StartWorkers()) return false;
+    reader->Run();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace corvanel

@@ -1,0 +1,124 @@
+#include "reading_support.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/report.h"
+#include "run/log_reading.h"
+#include "test_support.h"
+#include "util/regional.h"
+
+namespace corvanel::testing {
+
+std::int64_t MemoryLog::Size() {
+  return reported_size.value_or(static_cast<std::int64_t>(content.size()));
+}
+
+std::size_t MemoryLog::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t capacity) {
+  if (before_read) before_read(reads, offset, content);
+  ++reads;
+  read_in_order = read_in_order && offset == static_cast<std::int64_t>(tape.size());
+  if (read_piece > 0) capacity = std::min(capacity, read_piece);
+  if (fail_read_at >= offset && fail_read_at - offset < static_cast<std::int64_t>(capacity)) {
+    throw FileError(error);
+  }
+  const auto size = static_cast<std::int64_t>(content.size());
+  const auto n = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(size - offset, 0, static_cast<std::int64_t>(capacity)));
+  std::memcpy(buffer, content.data() + std::min(offset, size), n);
+  tape.append(content, static_cast<std::size_t>(std::min(offset, size)), n);
+  return n;
+}
+
+void MemoryFile::Append(std::string_view records) {
+  largest_append = std::max(largest_append, records.size());
+  appended += records.size();
+  Write(records);
+}
+
+const std::string& MemoryFile::Contents() {
+  if (contents_.size() + used_ <= room) MakeRoom(0);
+  return contents_;
+}
+
+void MemoryFile::MakeRoom(std::size_t count) {
+  if (contents_.size() + used_ > room) {
+    used_ = 0;
+    throw FileError("No space left on device");
+  }
+  contents_.append(Begin(), used_);
+  used_ = 0;
+  if (count > storage_.size()) storage_.resize(count);
+}
+
+std::string FirstDifference(std::string_view expected, std::string_view actual) {
+  if (expected == actual) return "";
+  std::size_t line = 1;
+  std::size_t start = 0;
+  const std::size_t common = std::min(expected.size(), actual.size());
+  for (std::size_t i = 0; i < common && expected[i] == actual[i]; ++i) {
+    if (expected[i] == '\n') {
+      ++line;
+      start = i + 1;
+    }
+  }
+  auto line_of = [&](std::string_view text) {
+    if (start >= text.size()) return std::string("<end>");
+    const std::size_t end = std::min(text.find('\n', start), start + 200);
+    return std::string(text.substr(start, end - start));
+  };
+  return "first difference in line " + std::to_string(line) + "\n  expected: " + line_of(expected) +
+         "\n  actual:   " + line_of(actual) + "\n  (sizes " + std::to_string(expected.size()) +
+         " and " + std::to_string(actual.size()) + ")";
+}
+
+std::string ReportText(const RunStats& stats) {
+  class Lines final : public ReportLines {
+   public:
+    void AppendReportLine(const std::string& line) override { text += line + "\n"; }
+    std::string text;
+  } lines;
+  AppendReport(stats, "log", RegionalSettings::Classic(), lines);
+  return lines.text;
+}
+
+ReadOutcome ReadWith(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan,
+                     unsigned workers, const SegmentSizes& sizes) {
+  ReadOutcome outcome;
+  outcome.stats->LogFileSize = log.Size();
+  RecordingHost host;
+  MemoryFile file;
+  try {
+    ReadLog(log, type, plan, plan.Mode == ExportMode::kAnalysis ? nullptr : &file, *outcome.stats,
+            host, workers, sizes);
+  } catch (const FileError& error) {
+    outcome.failure = error.what();
+  }
+  outcome.exported = file.Contents();
+  outcome.gauge = host.gauge;
+  return outcome;
+}
+
+std::string Difference(const ReadOutcome& expected, const ReadOutcome& actual) {
+  std::string difference;
+  if (actual.failure != expected.failure) {
+    difference += "failure '" + actual.failure + "' instead of '" + expected.failure + "'\n";
+  }
+  if (!(*actual.stats == *expected.stats)) {
+    const std::string report =
+        FirstDifference(ReportText(*expected.stats), ReportText(*actual.stats));
+    difference += report.empty() ? "figures differ\n" : "report: " + report + "\n";
+  }
+  const std::string exported = FirstDifference(expected.exported, actual.exported);
+  if (!exported.empty()) difference += "export file: " + exported + "\n";
+  if (actual.gauge != expected.gauge) {
+    auto moves = [](const std::vector<int>& gauge) {
+      return std::to_string(gauge.size()) + " moves" +
+             (gauge.empty() ? "" : ", the last to " + std::to_string(gauge.back()));
+    };
+    difference += "gauge: " + moves(actual.gauge) + " instead of " + moves(expected.gauge) + "\n";
+  }
+  return difference;
+}
+
+}  // namespace corvanel::testing
