@@ -13,11 +13,15 @@ namespace corvanel {
 namespace {
 
 // The commands, in the order of the help.
-constexpr std::array<CommandEntry, 2> kCommands{{
+constexpr std::array<CommandEntry, 3> kCommands{{
     {"analyze", "Prints the three-section report of LOG", MakeAnalyzeCommand},
     {"export",
      "Writes the good frames of LOG as hexadecimal text, or the bytes outside frames, to OUTPUT",
      MakeExportCommand},
+    {"watch",
+     "Prints the problems of the stream SOURCE as they arrive, and its report at its end, on "
+     "SIGINT or SIGTERM, and every SECONDS when asked",
+     MakeWatchCommand},
 }};
 
 constexpr char kDescription[] =

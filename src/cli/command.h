@@ -41,6 +41,7 @@ struct CommandEntry {
 
 std::unique_ptr<Command> MakeAnalyzeCommand();
 std::unique_ptr<Command> MakeExportCommand();
+std::unique_ptr<Command> MakeWatchCommand();
 
 // One value of an option that takes one of a few words.
 template <class Value>

@@ -40,14 +40,15 @@ void StreamAnalysis::Feed(const std::uint8_t* bytes, std::size_t count) {
 
 void StreamAnalysis::End() {
   if (ended_) return;
+  Stop();
   ended_ = true;
-  if (!decided_) {
-    if (held_.empty()) return;  // nothing came: no block, the type stays binary
-    Decide();
-  }
+  if (decided_) assembly_.Assembler().Finish(received_);
+}
+
+void StreamAnalysis::Stop() {
+  if (!decided_ && !held_.empty()) Decide();
   // An empty stream has no block, so its type stays binary whatever was asked.
   if (received_ == 0) assembly_.Stats().LogIsBinary = true;
-  assembly_.Assembler().Finish(received_);
 }
 
 void StreamAnalysis::Decide() {

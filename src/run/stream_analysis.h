@@ -28,9 +28,12 @@ class StreamAnalysis {
   // first kDetectionBlockSize bytes) they are held.
   void Feed(const std::uint8_t* bytes, std::size_t count);
 
-  // The end of the stream: the type is decided on what came if it is not yet, and a
-  // frame still open is unclosed. Nothing may be fed afterwards.
+  // The end of the stream: Stop, and a frame still open is unclosed.
   void End();
+  // The stream broke off: the type is decided on what came if it is not yet and the bytes
+  // held are assembled, but a frame still open is left out of the figures. Nothing may be
+  // fed afterwards.
+  void Stop();
 
   // The figures so far: those of the bytes assembled (a frame still open is not counted
   // until End), with the bytes received as the size.
