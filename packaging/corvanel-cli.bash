@@ -23,11 +23,15 @@ _corvanel_cli() {
       # Free text: hexadecimal digits.
       return
       ;;
+    --every)
+      # A number of seconds.
+      return
+      ;;
   esac
   $split && return
 
   if ((cword == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W 'analyze export --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'analyze export watch --help --version' -- "$cur")
     return
   fi
 
@@ -35,6 +39,7 @@ _corvanel_cli() {
   case ${words[1]} in
     analyze) options='--type -o' ;;
     export) options='--type --mode --no-details --address --mecs' ;;
+    watch) options='--type --json --every' ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then
