@@ -76,13 +76,14 @@ class StopSignals {
 
   bool Stopped() const { return stop_signal != 0; }
 
-  // Waits up to `timeout` for `fd` to be readable (none: just the time), or a signal.
-  void Wait(int fd, Milliseconds timeout) const {
+  // Waits up to `timeout` for `fd` to be readable (none: just the time), or a signal;
+  // whether `fd` is readable, has ended or has failed.
+  bool Wait(int fd, Milliseconds timeout) const {
     pollfd poll_fd{.fd = fd, .events = POLLIN, .revents = 0};
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
     const timespec span{.tv_sec = seconds.count(),
                         .tv_nsec = std::chrono::nanoseconds(timeout - seconds).count()};
-    ppoll(fd < 0 ? nullptr : &poll_fd, fd < 0 ? 0 : 1, &span, &wait_mask_);
+    return ppoll(fd < 0 ? nullptr : &poll_fd, fd < 0 ? 0 : 1, &span, &wait_mask_) > 0;
   }
 
  private:
@@ -166,7 +167,7 @@ class Source {
     if (fstat(fd_, &facts) != 0) return Failure("cannot open");
     // Standard input from a file ends with the file, as a pipe does.
     follow_ = S_ISREG(facts.st_mode) && name_ != "-";
-    if (!follow_ && !S_ISFIFO(facts.st_mode) && !S_ISCHR(facts.st_mode) &&
+    if (!S_ISREG(facts.st_mode) && !S_ISFIFO(facts.st_mode) && !S_ISCHR(facts.st_mode) &&
         !S_ISSOCK(facts.st_mode)) {
       return name_ + ": not a stream, a character device or a regular file";
     }
@@ -295,11 +296,13 @@ int WatchCommand::Run(std::ostream& out, std::ostream& err) {
     if (!FlushOutput(out, err, "the problems")) return kExitFailure;
     Milliseconds wait = std::chrono::ceil<Milliseconds>(next_report - Clock::now());
     if (source.Followed()) wait = std::min(wait, more ? Milliseconds(0) : kFollowPause);
-    signals.Wait(source.Followed() ? -1 : source.Descriptor(), wait);
+    const bool ready = signals.Wait(source.Followed() ? -1 : source.Descriptor(), wait);
     if (signals.Stopped()) {
       stream.End();
       break;
     }
+    // A followed file is read whenever its pause is over; a stream when it has bytes.
+    if (!ready && !source.Followed()) continue;
     std::size_t count = 0;
     const Source::Read read = source.ReadSome(buffer.data(), buffer.size(), count);
     more = read == Source::Read::kBytes;
