@@ -150,7 +150,7 @@ class Source {
 
   explicit Source(const std::string& name) : name_(name) {}
   ~Source() {
-    if (fd_ > 2) close(fd_);
+    if (fd_ >= 0 && name_ != "-") close(fd_);
   }
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;

@@ -1,10 +1,14 @@
 // watch as a user runs it: a pipe fed in pieces with pauses, a file that grows and shrinks
 // while watched, the signals that stop it, periodic reports, and what it refuses. Every
 // report is compared with analyze's of the same bytes, and every problem with the listing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -216,6 +220,27 @@ TEST(Watch, AFileIsFollowedAsItGrowsAndFromItsNewEndWhenItShrinks) {
   const Watched watched = ParseText(result.out);
   ASSERT_EQ(watched.reports.size(), 1u);
   EXPECT_NE(watched.reports[0][2].find("File size: 6008 bytes."), std::string::npos);
+}
+
+// A FIFO is waited on until a writer comes, and ends when the writer leaves.
+TEST(Watch, AFifoEndsWithItsWriter) {
+  TempDir dir;
+  const std::string path = dir.Path("fifo").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const std::string log = Sample("encoder-traffic.txt", 30000);
+  LiveCliProcess watch({"watch", path});
+  ::usleep(200000);
+  // Still there with no writer: a writer that does not wait finds it reading.
+  const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0) << std::strerror(errno);
+  ::fcntl(writer, F_SETFL, 0);
+  ASSERT_EQ(::write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
+  ::close(writer);
+  const ChildResult result = watch.Wait();
+  EXPECT_EQ(result.status, 0) << result.err;
+  const Watched watched = ParseText(result.out);
+  ASSERT_EQ(watched.reports.size(), 1u) << result.out;
+  ExpectSameReport(watched.reports[0], Analyze(log, path).report, path);
 }
 
 TEST(Watch, RefusesWhatItCannotWatch) {
