@@ -231,11 +231,7 @@ class WatchCommand final : public Command {
   }
 
   void Check() const override {
-    if (every_option_->count() == 0) return;
-    double seconds = 0;
-    const char* const end = every_text_.data() + every_text_.size();
-    const auto [stop, error] = std::from_chars(every_text_.data(), end, seconds);
-    if (error != std::errc() || stop != end || !(seconds > 0) || seconds > kMostSeconds) {
+    if (every_option_->count() > 0 && !Every()) {
       throw UsageError("--every must be a number of seconds above 0, not '" + every_text_ + "'");
     }
   }
@@ -243,6 +239,18 @@ class WatchCommand final : public Command {
   int Run(std::ostream& out, std::ostream& err) override;
 
  private:
+  // The time between reports given by --every, in C notation whatever the locale; none
+  // when it is not a number in range.
+  std::optional<Clock::duration> Every() const {
+    double seconds = 0;
+    const char* const end = every_text_.data() + every_text_.size();
+    const auto [stop, error] = std::from_chars(every_text_.data(), end, seconds);
+    if (error != std::errc() || stop != end || !(seconds > 0) || seconds > kMostSeconds) {
+      return std::nullopt;
+    }
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  }
+
   // The report of the figures so far.
   void PrintReport(const StreamAnalysis& stream, const ArrivalPrinter& printer, CliHost& host,
                    std::ostream& out) const;
@@ -277,11 +285,7 @@ int WatchCommand::Run(std::ostream& out, std::ostream& err) {
   const StopSignals signals;
   ArrivalPrinter printer(out, source_, json_);
   StreamAnalysis stream(type_, printer, std::time(nullptr));
-  std::optional<Clock::duration> every;
-  if (every_option_->count() > 0) {
-    every = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(std::stod(every_text_)));
-  }
+  const std::optional<Clock::duration> every = every_option_->count() > 0 ? Every() : std::nullopt;
   Clock::time_point next_report = every ? Clock::now() + *every : Clock::time_point::max();
   std::vector<std::uint8_t> buffer(kReadSize);
   bool failed = false;

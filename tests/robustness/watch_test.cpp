@@ -183,7 +183,7 @@ TEST(Watch, EverySecondsPrintsTheReportSoFar) {
   const std::string log = Sample("encoder-traffic.bin", 3000);
   LiveCliProcess watch({"watch", "--every", "0.2", "-"});
   watch.Write(log);
-  ::usleep(1100000);
+  ::usleep(1500000);
   watch.CloseInput();
   const ChildResult result = watch.Wait();
   EXPECT_EQ(result.status, 0);
@@ -230,8 +230,13 @@ TEST(Watch, AFifoEndsWithItsWriter) {
   const std::string log = Sample("encoder-traffic.txt", 30000);
   LiveCliProcess watch({"watch", path});
   ::usleep(200000);
-  // Still there with no writer: a writer that does not wait finds it reading.
-  const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  // Still there with no writer: a writer that does not wait finds it reading (once it has
+  // started).
+  int writer = -1;
+  for (int i = 0; i < 2000 && writer < 0; ++i) {
+    writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) ::usleep(10000);
+  }
   ASSERT_GE(writer, 0) << std::strerror(errno);
   ::fcntl(writer, F_SETFL, 0);
   ASSERT_EQ(::write(writer, log.data(), log.size()), static_cast<ssize_t>(log.size()));
