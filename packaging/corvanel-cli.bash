@@ -36,11 +36,15 @@ _corvanel_cli() {
       # Free text: hexadecimal digits.
       return
       ;;
+    --every)
+      # A number of seconds.
+      return
+      ;;
   esac
   $split && return
 
   if ((cword == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W 'analyze export problems links --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'analyze export problems links watch --help --version' -- "$cur")
     return
   fi
 
@@ -50,6 +54,7 @@ _corvanel_cli() {
     export) options='--type --mode --no-details --address --mecs' ;;
     problems) options='--type --json --kind --by' ;;
     links) options='--type --json --by' ;;
+    watch) options='--type --json --every' ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then

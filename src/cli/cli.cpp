@@ -14,7 +14,7 @@ namespace corvanel {
 namespace {
 
 // The commands, in the order of the help.
-constexpr std::array<CommandEntry, 4> kCommands{{
+constexpr std::array<CommandEntry, 5> kCommands{{
     {"analyze", "Prints the three-section report of LOG, or with --json its figures as JSON",
      MakeAnalyzeCommand},
     {"export",
@@ -24,6 +24,10 @@ constexpr std::array<CommandEntry, 4> kCommands{{
      MakeProblemsCommand},
     {"links", "Prints the health of the links to the encoders of LOG, per address word or link",
      MakeLinksCommand},
+    {"watch",
+     "Prints the problems of the stream SOURCE as they arrive, and its report at its end, on "
+     "SIGINT or SIGTERM, and every SECONDS when asked",
+     MakeWatchCommand},
 }};
 
 constexpr char kDescription[] =

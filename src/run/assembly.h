@@ -31,6 +31,7 @@ class Assembly {
 
   FrameAssembler& Assembler() { return *assembler_; }
   RunStats& Stats() { return *stats_; }
+  const RunStats& Stats() const { return *stats_; }
 
   // As new: figures zero, frame zeroed, assembler outside a frame. Keeps the memory.
   void Reset();
