@@ -92,7 +92,7 @@ struct SegmentWork {
   Assembly assembly;
 };
 
-// A stretch of the log from one resume point (or the start) to the next one sought.
+// A stretch of the log from one resume point to the next one sought.
 struct Segment {
   std::int64_t index = 0;
   std::int64_t begin = 0;
