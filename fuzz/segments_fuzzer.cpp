@@ -1,8 +1,8 @@
 // Fuzzes the reading of a log in segments: tiny shares, chunks and record caps, one to
 // eight workers, every mode and log type, and a log that another program changes while
-// it is read (grown, cut, rewritten, failing once or for good, read in short pieces). Every byte
-// must be read once and in order, and the figures, export file, gauge and failure must be those of
-// one pass over the bytes read.
+// it is read (grown, cut, rewritten, failing once or for good, read in short pieces).
+// Every byte must be read once and in order, and the figures, export file, gauge and
+// failure must be those of one pass over the bytes read.
 //
 // Input: a settings byte (log type, mode, details, filters, as for the run target), a
 // reading byte (workers, chunk size, record cap), a share byte, a change byte (kind and

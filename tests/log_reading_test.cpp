@@ -99,20 +99,22 @@ std::string LargeTextLog() {
 TEST(LogReading, SegmentsOfABinaryLogAddUpToOnePass) {
   testing::TempDir dir;
   const std::string path = dir.Write("large.bin", LargeBinaryLog());
-  const Outcome one_pass = Read(path, 1);
+  const Outcome one_pass = Read(path, 0);
   EXPECT_TRUE(one_pass.stats->LogIsBinary);
   EXPECT_GT(one_pass.stats->Faults[Fault::UnclosedFrames], 0);  // one at the end among them
   EXPECT_GT(one_pass.stats->GoodFrames, 100000);
-  for (unsigned workers : {2u, 3u, 8u}) ExpectSameFigures(Read(path, workers), one_pass, workers);
+  for (unsigned workers : {1u, 2u, 3u, 8u})
+    ExpectSameFigures(Read(path, workers), one_pass, workers);
 }
 
 TEST(LogReading, SegmentsOfATextLogAddUpToOnePass) {
   testing::TempDir dir;
   const std::string path = dir.Write("large.txt", LargeTextLog());
-  const Outcome one_pass = Read(path, 1);
+  const Outcome one_pass = Read(path, 0);
   EXPECT_FALSE(one_pass.stats->LogIsBinary);
   EXPECT_GT(one_pass.stats->GoodFrames, 1000);
-  for (unsigned workers : {2u, 3u, 8u}) ExpectSameFigures(Read(path, workers), one_pass, workers);
+  for (unsigned workers : {1u, 2u, 3u, 8u})
+    ExpectSameFigures(Read(path, workers), one_pass, workers);
 }
 
 TEST(LogReading, ExportsInSegmentsWriteWhatOnePassWrites) {
@@ -128,7 +130,7 @@ TEST(LogReading, ExportsInSegmentsWriteWhatOnePassWrites) {
       keep, {kFramesRemoveStuffing, {}}, filtered, {kOutsideData, {}}};
   for (const std::string& path : paths) {
     for (const AssemblyPlan& plan : plans) {
-      const Outcome one_pass = Read(path, 1, plan);
+      const Outcome one_pass = Read(path, 0, plan);
       EXPECT_FALSE(one_pass.output.empty()) << path << " mode " << plan.Mode;
       const unsigned workers = 3;
       const Outcome segmented = Read(path, workers, plan);
@@ -146,7 +148,7 @@ TEST(LogReading, ReadFailureInALaterSegmentStopsThereAsInOnePass) {
   testing::TempDir dir;
   const std::string path = dir.Write("large.bin", log);
   for (std::int64_t fail_at : {std::int64_t{1000}, std::int64_t{30} << 20}) {
-    for (unsigned workers : {1u, 2u, 4u}) {
+    for (unsigned workers : {0u, 1u, 2u, 4u}) {
       testing::FaultyFileSystem files;
       files.fail_read_at = fail_at;
       auto reader = files.OpenLog(path);

@@ -27,6 +27,9 @@ constexpr std::int64_t kOpenEnd = std::numeric_limits<std::int64_t>::max();
 // Records that a segment keeps before its first pass to the file: a pass of this size
 // goes to the file without a copy.
 constexpr std::size_t kFirstRoom = std::size_t{1} << 20;
+// Room for records that serves segment after segment; more, grown for a segment with
+// many records, goes back once it is handed over.
+constexpr std::size_t kKeptRoom = std::size_t{8} << 20;
 
 // Thrown in a worker to leave its segment once the run has stopped.
 struct Stopped {};
@@ -41,12 +44,12 @@ class SegmentOutput final : public OutputBuffer {
   SegmentOutput(SegmentedReader& reader, OutputBuffer& file, std::size_t cap)
       : OutputBuffer(std::min(cap, kFirstRoom)), reader_(reader), file_(file), cap_(cap) {}
 
-  // Empty, for segment `segment`; room grown for an earlier segment goes back.
+  // Empty, for segment `segment`.
   void Reset(std::int64_t segment) {
     segment_ = segment;
     used_ = 0;
-    if (storage_.size() > std::min(cap_, kFirstRoom)) {
-      storage_.resize(std::min(cap_, kFirstRoom));
+    if (storage_.size() > kKeptRoom) {
+      storage_.resize(kKeptRoom);
       storage_.shrink_to_fit();
     }
   }
@@ -89,7 +92,7 @@ struct SegmentWork {
   Assembly assembly;
 };
 
-// A stretch of the log from one resume point (or the start) to the next one sought.
+// A stretch of the log from one resume point to the next one sought.
 struct Segment {
   std::int64_t index = 0;
   std::int64_t begin = 0;
