@@ -55,7 +55,7 @@ void AppendReport(const RunStats& stats, const std::string& log_path,
   const float share =
       total < 1
           ? 0.0f
-          : static_cast<float>(static_cast<double>(100 * corrupted) / static_cast<double>(total));
+          : static_cast<float>(100.0 * static_cast<double>(corrupted) / static_cast<double>(total));
   const float average = stats.GoodFrames < 1
                             ? 0.0f
                             : static_cast<float>(static_cast<double>(stats.TotalElements) /

@@ -1,14 +1,14 @@
 #include "io/report_file.h"
 
-#include "io/file_system.h"
 #include "io/output_buffer.h"
 
 namespace corvanel {
 
-void WriteReportFile(const std::vector<std::string>& lines, const std::string& path) {
+void WriteReportFile(const std::vector<std::string>& lines, const std::string& path,
+                     FileSystem& files) {
   std::unique_ptr<OutputStream> stream;
   try {
-    stream = PosixFileSystem().CreateOutput(path);
+    stream = files.CreateOutput(path);
   } catch (const FileError&) {
     throw FileError("Cannot create file " + path);
   }

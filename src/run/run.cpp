@@ -18,22 +18,22 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host) {
   ProcessUECP(inputs, host, PosixFileSystem(), RegionalSettings::FromEnvironment());
 }
 
-std::optional<std::time_t> StartRun(const std::string& log_path, RunHost& host, FileSystem& files) {
+std::optional<OpenedLog> StartRun(const std::string& log_path, RunHost& host, FileSystem& files) {
   host.SetGauge(0);
   host.RepaintWindow();
   if (log_path.empty()) {
     host.ShowError(messages::kNoLogFileOpened);
     return std::nullopt;
   }
-  const std::optional<std::time_t> log_date = files.RegularFileTime(log_path);
-  if (!log_date) host.ShowError(messages::kLogFileNotExists);
-  return log_date;
+  std::optional<OpenedLog> log = files.OpenLog(log_path);
+  if (!log) host.ShowError(messages::kLogFileNotExists);
+  return log;
 }
 
 void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
                  const RegionalSettings& regional) {
-  const std::optional<std::time_t> log_date = StartRun(inputs.LogPath, host, files);
-  if (!log_date) return;
+  std::optional<OpenedLog> log = StartRun(inputs.LogPath, host, files);
+  if (!log) return;
   const bool exporting = inputs.Mode != kAnalysis;
   // Creating the export file would empty the log before it is read.
   if (exporting && files.SameFile(inputs.LogPath, inputs.ExportPath)) {
@@ -42,19 +42,19 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
   }
 
   auto stats = std::make_unique<RunStats>();
-  stats->LogFileDate = *log_date;
+  stats->LogFileDate = log->modified;
   std::unique_ptr<FileOutput> export_file;
   std::optional<std::string> failure;
   try {
+    // The export file before the log: a log that cannot be read fails after it.
     if (exporting)
       export_file = std::make_unique<FileOutput>(files.CreateOutput(inputs.ExportPath));
-    {
-      std::unique_ptr<LogReader> log = files.OpenLog(inputs.LogPath);
-      stats->LogFileSize = log->Size();
-      const AssemblyPlan plan{inputs.Mode, inputs.Export};
-      ReadLog(*log, inputs.LogType, plan, export_file.get(), *stats, host, SegmentWorkerCount(),
-              SegmentSizes::For(plan));
-    }
+    if (!log->reader) throw FileError(log->failure);
+    stats->LogFileSize = log->size;
+    const AssemblyPlan plan{inputs.Mode, inputs.Export};
+    ReadLog(*log->reader, inputs.LogType, plan, export_file.get(), *stats, host,
+            SegmentWorkerCount(), SegmentSizes::For(plan));
+    log->reader.reset();
     host.SetGauge(ProgressRule::kEnd);
     // Taken out first, so that a failure to close does not close it again below.
     if (export_file) std::exchange(export_file, nullptr)->Close();

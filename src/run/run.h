@@ -1,7 +1,6 @@
 // One run over a log file: analysis (ending with the report) or export.
 #pragma once
 
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -31,7 +30,8 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
                  const RegionalSettings& regional);
 
 // The start of every run: the gauge at 0, the window repainted, and the checks of the log
-// path, each failing with its message. Returns the log's date when they pass.
-std::optional<std::time_t> StartRun(const std::string& log_path, RunHost& host, FileSystem& files);
+// path, each failing with its message. When they pass, returns the log opened, or the
+// regular file that could not be opened (the run fails on it once it has begun).
+std::optional<OpenedLog> StartRun(const std::string& log_path, RunHost& host, FileSystem& files);
 
 }  // namespace corvanel
