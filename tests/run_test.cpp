@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include <numeric>
 #include <random>
@@ -171,11 +172,14 @@ TEST(ProgressRule, MovesOnTheFirstByteOfEveryStep) {
   const auto hundred_fifty = MovingBytes(150);
   ASSERT_EQ(hundred_fifty.size(), 100u);  // held at 100 from byte 100 on
   EXPECT_EQ(hundred_fifty.back(), 100);
-  // A 5 GiB log moves by the same rule with 64-bit arithmetic.
-  const std::int64_t huge = 5LL << 30;
-  const auto moves = MovingBytes(huge);
-  ASSERT_EQ(moves.size(), 100u);
-  EXPECT_EQ(moves[99], 99 * (huge / 100) + 1);
+  // A 5 GiB log moves by the same rule with 64-bit arithmetic, and so do the largest
+  // sizes there are, to their last byte.
+  for (const std::int64_t huge : {std::int64_t{5} << 30, std::numeric_limits<std::int64_t>::max(),
+                                  std::numeric_limits<std::int64_t>::max() / 100 * 100}) {
+    const auto moves = MovingBytes(huge);
+    ASSERT_EQ(moves.size(), 100u);
+    EXPECT_EQ(moves[99], 99 * (huge / 100) + 1);
+  }
 }
 
 TEST(Run, EmptyLogReportsBinaryAndZero) {
