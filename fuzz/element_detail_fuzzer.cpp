@@ -51,7 +51,7 @@ void ExportWithDetails(const Frame& frame, corvanel::ExportMode mode) {
   static auto record = std::make_unique<corvanel::FrameRecord>();
   static corvanel::RecordBuffer file;
   file.Clear();
-  corvanel::FrameExporter exporter(mode, corvanel::ExportSettings{}, file);
+  corvanel::FrameExporter exporter(mode, corvanel::ExportSettings{}, file, stats->ExportedFrames);
   corvanel::AnalyzeFrame(frame, *stats, record.get());
   exporter.TakeFrame(frame, record.get());
   Require(file.Contents().rfind("[FE ", 0) == 0);

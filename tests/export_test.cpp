@@ -216,7 +216,7 @@ std::unique_ptr<RunStats> FiguresWhileExporting(const std::vector<std::uint8_t>&
   auto stats = std::make_unique<RunStats>();
   Frame frame;
   std::optional<FrameExporter> exporter;
-  if (mode != kOutsideData) exporter.emplace(mode, settings, file);
+  if (mode != kOutsideData) exporter.emplace(mode, settings, file, stats->ExportedFrames);
   FrameAssembler assembler(frame, *stats, exporter ? &*exporter : nullptr,
                            mode == kOutsideData ? &file : nullptr);
   assembler.AssembleBlock(log.data(), log.size());

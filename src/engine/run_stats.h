@@ -99,6 +99,7 @@ struct RunStats {
   std::int64_t GoodFrames = 0;
   std::int64_t TotalElements = 0;
   std::int64_t OutsideBytes = 0;
+  std::int64_t ExportedFrames = 0;  // written to an export file of frames
   std::int64_t LongestFrame = 0;
   std::int64_t MaxElementsPerFrame = 0;
   std::array<std::int64_t, 256> MecCounts{};
@@ -118,6 +119,7 @@ inline void AddFigures(RunStats& total, const RunStats& part) {
   total.GoodFrames += part.GoodFrames;
   total.TotalElements += part.TotalElements;
   total.OutsideBytes += part.OutsideBytes;
+  total.ExportedFrames += part.ExportedFrames;
   total.LongestFrame = std::max(total.LongestFrame, part.LongestFrame);
   total.MaxElementsPerFrame = std::max(total.MaxElementsPerFrame, part.MaxElementsPerFrame);
   for (std::size_t i = 0; i < total.MecCounts.size(); ++i) total.MecCounts[i] += part.MecCounts[i];

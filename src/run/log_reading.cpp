@@ -57,7 +57,8 @@ unsigned SegmentWorkerCount() {
 }
 
 void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, OutputBuffer* output,
-             RunStats& stats, RunHost& host, unsigned workers, const SegmentSizes& sizes) {
+             RunStats& stats, RunHost& host, unsigned workers, const SegmentSizes& sizes,
+             std::vector<std::uint8_t>* first_block) {
   ProgressRule progress(stats.LogFileSize, host);
 
   // The first chunk is read once: its first block decides the log type.
@@ -68,8 +69,9 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
     if (start.chunk.failure) throw FileError(*start.chunk.failure);
     return;  // an empty log: no block, the type stays binary
   }
-  LogTypeDetector(type).DetectLogType(
-      start.bytes.data(), std::min(start.chunk.size, kDetectionBlockSize), stats.LogIsBinary);
+  const std::size_t block = std::min(start.chunk.size, kDetectionBlockSize);
+  LogTypeDetector(type).DetectLogType(start.bytes.data(), block, stats.LogIsBinary);
+  if (first_block) first_block->assign(start.bytes.data(), start.bytes.data() + block);
   start.text = !stats.LogIsBinary;
 
   if (workers > 0 && stats.LogFileSize >= sizes.split_threshold && !plan.Problems &&

@@ -14,8 +14,8 @@
 
 namespace corvanel {
 
-void ProcessUECP(const RunInputs& inputs, RunHost& host) {
-  ProcessUECP(inputs, host, PosixFileSystem(), RegionalSettings::FromEnvironment());
+RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host) {
+  return ProcessUECP(inputs, host, PosixFileSystem(), RegionalSettings::FromEnvironment());
 }
 
 std::optional<OpenedLog> StartRun(const std::string& log_path, RunHost& host, FileSystem& files) {
@@ -30,19 +30,21 @@ std::optional<OpenedLog> StartRun(const std::string& log_path, RunHost& host, Fi
   return log;
 }
 
-void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
-                 const RegionalSettings& regional) {
+RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
+                       const RegionalSettings& regional) {
+  RunOutcome outcome;
   std::optional<OpenedLog> log = StartRun(inputs.LogPath, host, files);
-  if (!log) return;
+  if (!log) return outcome;
   const bool exporting = inputs.Mode != kAnalysis;
-  // Creating the export file would empty the log before it is read.
+  // The export would take the place of the log.
   if (exporting && files.SameFile(inputs.LogPath, inputs.ExportPath)) {
     host.ShowError(messages::kExportIsLogFile);
-    return;
+    return outcome;
   }
 
-  auto stats = std::make_unique<RunStats>();
-  stats->LogFileDate = log->modified;
+  outcome.stats = std::make_unique<RunStats>();
+  RunStats& stats = *outcome.stats;
+  stats.LogFileDate = log->modified;
   std::unique_ptr<FileOutput> export_file;
   std::optional<std::string> failure;
   try {
@@ -50,10 +52,10 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
     if (exporting)
       export_file = std::make_unique<FileOutput>(files.CreateOutput(inputs.ExportPath));
     if (!log->reader) throw FileError(log->failure);
-    stats->LogFileSize = log->size;
+    stats.LogFileSize = log->size;
     const AssemblyPlan plan{inputs.Mode, inputs.Export};
-    ReadLog(*log->reader, inputs.LogType, plan, export_file.get(), *stats, host,
-            SegmentWorkerCount(), SegmentSizes::For(plan));
+    ReadLog(*log->reader, inputs.LogType, plan, export_file.get(), stats, host,
+            SegmentWorkerCount(), SegmentSizes::For(plan), &outcome.first_block);
     log->reader.reset();
     host.SetGauge(ProgressRule::kEnd);
     // Taken out first, so that a failure to close does not close it again below.
@@ -66,8 +68,10 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
   if (failure) {
     if (export_file) export_file->CloseAfterFailure();
     host.ShowError(std::string(messages::kUnableToFinish) + "\n" + *failure);
+    outcome.failed = true;
   }
-  if (!exporting) AppendReport(*stats, inputs.LogPath, regional, host);
+  if (!exporting) AppendReport(stats, inputs.LogPath, regional, host);
+  return outcome;
 }
 
 }  // namespace corvanel
