@@ -79,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckDetail(corvanel::MECDetail(*frame, position, code,
                                   data[5] == 0 ? std::nullopt : std::optional(last_index)));
 
-  // The analysis and the export take frames of 7 to 262 bytes.
+  // The analysis and the export take frames of 7 to 262 bytes, from their start byte on.
   if (frame->FrameLength >= 7 && frame->FrameLength <= 262) {
+    frame->FrameBuffer[0] = corvanel::kStartByte;
     ExportWithDetails(
         *frame, data[4] & 1 ? corvanel::kFramesKeepStuffing : corvanel::kFramesRemoveStuffing);
   }

@@ -108,18 +108,25 @@ class MemoryLogReader final : public LogReader {
   const std::string& content_;
 };
 
-// Gathers what is written; the file takes it at Commit.
+// Gathers what is written, aside or straight in the file; a file written aside takes it
+// at Commit.
 class MemoryOutputStream final : public OutputStream {
  public:
-  explicit MemoryOutputStream(std::string& file) : file_(file) {}
+  MemoryOutputStream(std::string& file, bool straight)
+      : file_(file), written_(straight ? file : aside_) {
+    written_.clear();
+  }
   void Write(const std::uint8_t* data, std::size_t count) override {
     written_.append(reinterpret_cast<const char*>(data), count);
   }
-  void Commit() override { file_.swap(written_); }
+  void Commit() override {
+    if (&written_ == &aside_) file_.swap(aside_);
+  }
 
  private:
   std::string& file_;
-  std::string written_;
+  std::string aside_;
+  std::string& written_;
 };
 
 }  // namespace
@@ -139,7 +146,7 @@ std::optional<OpenedLog> MemoryFileSystem::OpenLog(const std::string& path) {
 }
 
 std::unique_ptr<OutputStream> MemoryFileSystem::CreateOutput(const std::string& path) {
-  return std::make_unique<MemoryOutputStream>(files[path]);
+  return std::make_unique<MemoryOutputStream>(files[path], write_straight);
 }
 
 bool FaultyFileSystem::SameFile(const std::string& a, const std::string& b) {

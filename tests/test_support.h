@@ -55,7 +55,8 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<OutputStream> CreateOutput(const std::string& path) override;
 
   std::map<std::string, std::string> files;
-  std::time_t modified = 0;  // of every file
+  std::time_t modified = 0;     // of every file
+  bool write_straight = false;  // outputs go straight into their files, as to a device
 };
 
 // A file system (the real one unless another is given) with faults injected on request,

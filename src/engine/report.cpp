@@ -33,17 +33,17 @@ void AppendElementLines(const RunStats& stats, ReportLines& host) {
 
 void AppendAddressLines(const RunStats& stats, ReportLines& host) {
   std::string line;
-  for (unsigned word = 0; word < stats.AddressCounts.size(); ++word) {
-    if (stats.AddressCounts[word] <= 0) continue;
+  stats.AddressCounts.ForEachCount([&](std::size_t word, std::int64_t count) {
+    if (count <= 0) return;
     line.clear();
     AppendHex4(line, static_cast<std::uint16_t>(word));
     line += " - ";
     line += DecodeADD(static_cast<std::uint16_t>(word), false);
     line += ": ";
-    AppendDecimal(line, stats.AddressCounts[word]);
+    AppendDecimal(line, count);
     line += " frame(s)";
     host.AppendReportLine(line);
-  }
+  });
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr unsigned kMostWorkers = 8;
 void ReadInOnePass(LogReader& log, LogStart& start, const AssemblyPlan& plan, OutputBuffer* output,
                    RunStats& stats, ProgressRule& progress) {
   Assembly assembly(plan, output);
-  std::vector<std::uint8_t> decoded(start.text ? start.bytes.size() : 0);
+  ByteBuffer decoded(start.text ? start.bytes.size() : 0);
   ByteFeeder feeder(decoded, assembly.Assembler());
   BlockPlaces places;
   if (plan.Problems) {

@@ -38,7 +38,7 @@ struct SegmentSizes {
 
 // The log's first chunk, already read, and the log type that its first block gave.
 struct LogStart {
-  std::vector<std::uint8_t> bytes;  // room for one chunk
+  ByteBuffer bytes;  // room for one chunk
   Chunk chunk;
   bool text = false;
 };
