@@ -229,7 +229,7 @@ std::unique_ptr<RunStats> FiguresWhileExporting(const std::vector<std::uint8_t>&
   auto stats = std::make_unique<RunStats>();
   Frame frame;
   std::optional<FrameExporter> exporter;
-  if (mode != kOutsideData) exporter.emplace(mode, settings, file);
+  if (mode != kOutsideData) exporter.emplace(mode, settings, file, stats->ExportedFrames);
   FrameAssembler assembler(frame, *stats, exporter ? &*exporter : nullptr,
                            mode == kOutsideData ? &file : nullptr);
   assembler.AssembleBlock(log.data(), log.size());
@@ -280,45 +280,6 @@ TEST(Export, RefusesToWriteOntoTheLog) {
     EXPECT_EQ(host.errors, std::vector<std::string>{"The export file cannot be the log file."});
     EXPECT_EQ(testing::ReadFile(log).size(), content.size()) << target;
   }
-}
-
-TEST(Export, FailuresAreReportedAndKeepWholeFrames) {
-  const auto frame = EncodeFrame(0x0041, Hex("01 00 00 12 34"));
-  std::vector<std::uint8_t> log;
-  for (int i = 0; i < 200000; ++i) log.insert(log.end(), frame.begin(), frame.end());
-  testing::FaultyFileSystem files;
-  files.error = "No space left on device";
-  files.fail_write_after = 1500000;  // a short write in the middle of a frame line
-  const ExportResult result = Export(log, kFramesRemoveStuffing, NoDetails(), files);
-  EXPECT_EQ(
-      result.host.errors,
-      std::vector<std::string>{"Unable to finish the file processing\nNo space left on device"});
-  EXPECT_LT(result.host.gauge.back(), 100);
-  ASSERT_FALSE(result.file.empty());
-  const std::string line = result.file.substr(0, result.file.find('\n') + 1);
-  EXPECT_EQ(result.file.size() % line.size(), 0u);  // only whole frame lines
-
-  testing::FaultyFileSystem uncreatable;
-  uncreatable.fail_create = true;
-  uncreatable.error = "Permission denied";
-  EXPECT_EQ(Export(log, kOutsideData, {}, uncreatable).host.errors,
-            std::vector<std::string>{"Unable to finish the file processing\nPermission denied"});
-}
-
-TEST(Export, LogThatCannotBeOpenedLeavesAnEmptyExportFile) {
-  TempDir dir;
-  testing::FaultyFileSystem files;
-  files.fail_open = true;
-  RunInputs inputs;
-  inputs.LogPath = dir.Write("log.bin", EncodeFrame(1, {}));
-  inputs.ExportPath = dir.Path("out.txt").string();
-  inputs.Mode = kFramesRemoveStuffing;
-  RecordingHost host;
-  ProcessUECP(inputs, host, files, RegionalSettings::Classic());
-  EXPECT_EQ(host.errors.size(), 1u);
-  EXPECT_TRUE(std::filesystem::exists(inputs.ExportPath));
-  EXPECT_EQ(testing::ReadFile(inputs.ExportPath), "");
-  EXPECT_TRUE(host.lines.empty());
 }
 
 TEST(Export, WriteFailureOnAFullDevice) {

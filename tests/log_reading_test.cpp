@@ -25,11 +25,12 @@ struct Outcome {
 Outcome Read(const std::string& path, unsigned workers, const AssemblyPlan& plan = {}) {
   Outcome outcome;
   auto log = PosixFileSystem().OpenLog(path);
-  outcome.stats->LogFileSize = log->Size();
+  outcome.stats->LogFileSize = log->size;
   testing::RecordingHost host;
   RecordBuffer output;
-  ReadLog(*log, LogTypeSelection::Autodetect, plan, plan.Mode == kAnalysis ? nullptr : &output,
-          *outcome.stats, host, workers, SegmentSizes::For(plan));
+  ReadLog(*log->reader, LogTypeSelection::Autodetect, plan,
+          plan.Mode == kAnalysis ? nullptr : &output, *outcome.stats, host, workers,
+          SegmentSizes::For(plan));
   outcome.gauge = host.gauge;
   outcome.output = output.Contents();
   return outcome;
@@ -151,12 +152,12 @@ TEST(LogReading, ReadFailureInALaterSegmentStopsThereAsInOnePass) {
     for (unsigned workers : {0u, 1u, 2u, 4u}) {
       testing::FaultyFileSystem files;
       files.fail_read_at = fail_at;
-      auto reader = files.OpenLog(path);
+      auto log = files.OpenLog(path);
       RunStats stats;
-      stats.LogFileSize = reader->Size();
+      stats.LogFileSize = log->size;
       testing::RecordingHost host;
-      EXPECT_THROW(ReadLog(*reader, LogTypeSelection::Binary, AssemblyPlan{}, nullptr, stats, host,
-                           workers, SegmentSizes{}),
+      EXPECT_THROW(ReadLog(*log->reader, LogTypeSelection::Binary, AssemblyPlan{}, nullptr, stats,
+                           host, workers, SegmentSizes{}),
                    FileError);
       // Every frame wholly inside the blocks before the failing one counts.
       EXPECT_EQ(stats.GoodFrames, fail_at / 2048 * 2048 / static_cast<std::int64_t>(frame.size()))

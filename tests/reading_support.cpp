@@ -63,7 +63,7 @@ std::string ReportText(const RunStats& stats) {
   return lines.text;
 }
 
-ReadOutcome ReadWith(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan,
+ReadOutcome ReadWith(MemoryLog& log, LogTypeSelection type, const AssemblyPlan& plan,
                      unsigned workers, const SegmentSizes& sizes) {
   ReadOutcome outcome;
   outcome.stats->LogFileSize = log.Size();

@@ -25,7 +25,8 @@ class MemoryLog final : public LogReader {
  public:
   explicit MemoryLog(std::string content) : content(std::move(content)) {}
 
-  std::int64_t Size() override;
+  // The size that a run takes when it opens the log.
+  std::int64_t Size();
   std::size_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t capacity) override;
 
   std::string content;
@@ -76,7 +77,7 @@ struct ReadOutcome {
 
 // Reads the log as a run does, with its size taken first, into an export file in memory
 // (modes that write one); `workers` 0 reads it in one pass.
-ReadOutcome ReadWith(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan,
+ReadOutcome ReadWith(MemoryLog& log, LogTypeSelection type, const AssemblyPlan& plan,
                      unsigned workers, const SegmentSizes& sizes);
 
 // How `actual` differs from `expected`, readably: the failure, the first report line

@@ -1,5 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
 
 #include <numeric>
 #include <random>
@@ -24,6 +30,17 @@ RecordingHost AnalyzeLog(const std::string& path, FileSystem& files = PosixFileS
   RunInputs inputs;
   inputs.LogPath = path;
   inputs.LogType = type;
+  RecordingHost host;
+  ProcessUECP(inputs, host, files, RegionalSettings::Classic());
+  return host;
+}
+
+RecordingHost ExportLog(const std::string& path, ExportMode mode, const std::string& export_path,
+                        FileSystem& files) {
+  RunInputs inputs;
+  inputs.LogPath = path;
+  inputs.Mode = mode;
+  inputs.ExportPath = export_path;
   RecordingHost host;
   ProcessUECP(inputs, host, files, RegionalSettings::Classic());
   return host;
@@ -55,6 +72,55 @@ TEST(Run, EntryChecksStopBeforeAnythingIsRead) {
     EXPECT_EQ(host.gauge, std::vector<int>{0}) << c.path;
     EXPECT_EQ(host.repaints, 1);
   }
+}
+
+TEST(Run, LogIsJudgedAsOpened) {
+  // The log's path is taken by something else right before the run opens it: what was
+  // opened decides, and no export file is made.
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.Path("folder"));
+  const std::string log = dir.Path("capture.log").string();
+  for (const std::string& other : {std::string("/dev/null"), std::string("/dev/zero"),
+                                   dir.Path("fifo").string(), dir.Path("folder").string()}) {
+    for (ExportMode mode : {kAnalysis, kFramesRemoveStuffing}) {
+      std::filesystem::remove(log);  // the link of the case before
+      dir.Write("capture.log", EncodeFrame(1, {}));
+      dir.Write("export.txt", "previous");
+      testing::FaultyFileSystem files;
+      files.before_open = [&] {
+        std::filesystem::remove(log);
+        std::filesystem::create_symlink(other, log);
+      };
+      // Should a device be read after all, it ends instead of going on for ever.
+      files.before_read = [](std::int64_t offset) {
+        if (offset > (1 << 20)) throw FileError("read on and on");
+      };
+      const RecordingHost host = ExportLog(log, mode, dir.Path("export.txt").string(), files);
+      EXPECT_EQ(host.errors, std::vector<std::string>{"Log file not exists."}) << other << mode;
+      EXPECT_TRUE(host.lines.empty()) << other;
+      EXPECT_EQ(host.gauge, std::vector<int>{0}) << other;
+      EXPECT_EQ(testing::ReadFile(dir.Path("export.txt").string()), "previous") << other;
+      EXPECT_EQ(testing::FolderNames(dir.Path("")),
+                (std::vector<std::string>{"capture.log", "export.txt", "fifo", "folder"}));
+    }
+  }
+}
+
+TEST(Run, SizeAndDateAreThoseOfTheFileOpened) {
+  TempDir dir;
+  const std::string first = dir.Write("first.log", std::string(1000, 'x'));
+  const std::string second = dir.Write("second.log", std::string(3000, 'y'));
+  const struct timespec first_time[2] = {{1600000000, 0}, {1600000000, 0}};
+  const struct timespec second_time[2] = {{1700000000, 0}, {1700000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, first.c_str(), first_time, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, second.c_str(), second_time, 0), 0);
+  const std::string second_facts = AnalyzeLog(second).Item("Opening as ");
+  ASSERT_NE(AnalyzeLog(first).Item("Opening as "), second_facts);
+  // The second takes the first's place right before the run opens it.
+  testing::FaultyFileSystem files;
+  files.before_open = [&] { std::filesystem::rename(second, first); };
+  EXPECT_EQ(AnalyzeLog(first, files).Item("Opening as "), second_facts);
 }
 
 TEST(Run, GaugePositionsFollowTheLogSize) {
@@ -100,6 +166,9 @@ std::vector<std::int64_t> MovingBytes(std::int64_t size) {
 
 TEST(ProgressRule, MovesOnTheFirstByteOfEveryStep) {
   const std::int64_t huge = 5LL << 30;  // 64-bit arithmetic
+  // The largest sizes there are move by the same rule, to their last byte.
+  const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t round = largest / 100 * 100;
   const struct {
     std::int64_t size;
     std::vector<std::int64_t> first;  // the bytes of the first three moves
@@ -115,6 +184,8 @@ TEST(ProgressRule, MovesOnTheFirstByteOfEveryStep) {
       {200, {1, 3, 5}, 100, 199},  // step 2
       {1000, {1, 11, 21}, 100, 991},
       {huge, {1, huge / 100 + 1, 2 * (huge / 100) + 1}, 100, 99 * (huge / 100) + 1},
+      {largest, {1, largest / 100 + 1, 2 * (largest / 100) + 1}, 100, 99 * (largest / 100) + 1},
+      {round, {1, round / 100 + 1, 2 * (round / 100) + 1}, 100, 99 * (round / 100) + 1},
   };
   for (const auto& c : cases) {
     const std::vector<std::int64_t> moves = MovingBytes(c.size);
@@ -178,7 +249,7 @@ std::vector<std::string> ReportOfFigures(const std::vector<std::uint8_t>& log,
   RunStats stats = testing::Assemble(log);
   stats.LogFileSize = static_cast<std::int64_t>(size);
   stats.LogIsBinary = binary;
-  stats.LogFileDate = *PosixFileSystem().RegularFileTime(path);
+  stats.LogFileDate = PosixFileSystem().OpenLog(path)->modified;
   RecordingHost host;
   AppendReport(stats, path, RegionalSettings::Classic(), host);
   return host.lines;
@@ -227,15 +298,40 @@ TEST(Run, ReadFailureStopsAfterTheBlocksBeforeIt) {
 
 TEST(Run, OpenFailureStillReportsZeros) {
   TempDir dir;
+  const std::string log = dir.Write("log", "FE 00 00 00 00 7B 3F FF");
+  const struct timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, log.c_str(), times, 0), 0);
+  const std::string facts = AnalyzeLog(log).Item("Opening as ");
+  const std::string date = facts.substr(facts.find("Created at ") + 11);
+  // Injected, and for real: no descriptor left for the log (its path still gives a date).
   testing::FaultyFileSystem files;
   files.fail_open = true;
   files.error = "Permission denied";
-  const RecordingHost host = AnalyzeLog(dir.Write("log", "FE 00 00 00 00 7B 3F FF"), files);
-  EXPECT_EQ(host.errors,
-            std::vector<std::string>{"Unable to finish the file processing\nPermission denied"});
-  EXPECT_EQ(host.Item("Opening as ").rfind("binary file. File size: 0 bytes. ", 0), 0u);
-  EXPECT_EQ(host.Item("TOTAL UECP FRAMES: "), "0");
-  EXPECT_EQ(host.gauge, std::vector<int>{0});
+  RecordingHost hosts[2] = {AnalyzeLog(log, files)};
+  {
+    const int lowest_free = ::dup(0);
+    ::close(lowest_free);
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const rlim_t before = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    hosts[1] = AnalyzeLog(log);
+    limit.rlim_cur = before;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  for (const RecordingHost& host : hosts) {
+    const std::string reason = &host == &hosts[0] ? "Permission denied" : "Too many open files";
+    EXPECT_EQ(host.errors,
+              std::vector<std::string>{"Unable to finish the file processing\n" + reason});
+    EXPECT_EQ(host.Item("Opening as "), "binary file. File size: 0 bytes. Created at " + date);
+    EXPECT_EQ(host.Item("TOTAL UECP FRAMES: "), "0");
+    EXPECT_EQ(host.gauge, std::vector<int>{0});
+  }
+  // In an export the export file is made first: its failure is the one shown.
+  EXPECT_EQ(
+      ExportLog(log, kOutsideData, dir.Path("missing/export").string(), files).errors,
+      std::vector<std::string>{"Unable to finish the file processing\nNo such file or directory"});
 }
 
 // The report stands twice in the pane, with the same figures: nothing adds up across runs.

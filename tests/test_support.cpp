@@ -1,9 +1,12 @@
 #include "test_support.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -47,12 +50,11 @@ class FaultyLogReader final : public LogReader {
  public:
   FaultyLogReader(std::unique_ptr<LogReader> real, const FaultyFileSystem& faults)
       : real_(std::move(real)), faults_(faults) {}
-  std::int64_t Size() override { return faults_.reported_size.value_or(real_->Size()); }
   std::size_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t capacity) override {
     if (faults_.before_read) faults_.before_read(offset);
     if (faults_.read_piece > 0) capacity = std::min(capacity, faults_.read_piece);
     const std::int64_t at = faults_.fail_read_at;
-    if (at >= offset && at < offset + static_cast<std::int64_t>(capacity)) {
+    if (at >= offset && at - offset < static_cast<std::int64_t>(capacity)) {
       throw FileError(faults_.error);
     }
     return real_->ReadAt(offset, buffer, capacity);
@@ -78,13 +80,10 @@ class FaultyOutputStream final : public OutputStream {
     real_->Write(data, count);
     written_ += static_cast<std::int64_t>(count);
   }
-  void Truncate(std::int64_t size) override { real_->Truncate(size); }
-  void Close() override {
-    if (faults_.fail_close) {
-      real_->Close();
-      throw FileError(faults_.error);
-    }
-    real_->Close();
+  // A failed commit leaves the real output uncommitted, as a failed flush to disk does.
+  void Commit() override {
+    if (faults_.fail_commit) throw FileError(faults_.error);
+    real_->Commit();
   }
 
  private:
@@ -93,24 +92,86 @@ class FaultyOutputStream final : public OutputStream {
   std::int64_t written_ = 0;
 };
 
+// A log in memory: the text of its file as it stands at every read.
+class MemoryLogReader final : public LogReader {
+ public:
+  explicit MemoryLogReader(const std::string& content) : content_(content) {}
+  std::size_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t capacity) override {
+    const auto size = static_cast<std::int64_t>(content_.size());
+    if (offset >= size) return 0;
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(size - offset, static_cast<std::int64_t>(capacity)));
+    std::memcpy(buffer, content_.data() + offset, n);
+    return n;
+  }
+
+ private:
+  const std::string& content_;
+};
+
+// Gathers what is written, aside or straight in the file; a file written aside takes it
+// at Commit.
+class MemoryOutputStream final : public OutputStream {
+ public:
+  MemoryOutputStream(std::string& file, bool straight)
+      : file_(file), written_(straight ? file : aside_) {
+    written_.clear();
+  }
+  void Write(const std::uint8_t* data, std::size_t count) override {
+    written_.append(reinterpret_cast<const char*>(data), count);
+  }
+  void Commit() override {
+    if (&written_ == &aside_) file_.swap(aside_);
+  }
+
+ private:
+  std::string& file_;
+  std::string aside_;
+  std::string& written_;
+};
+
 }  // namespace
 
-std::optional<std::time_t> FaultyFileSystem::RegularFileTime(const std::string& path) {
-  return PosixFileSystem().RegularFileTime(path);
+bool MemoryFileSystem::SameFile(const std::string& a, const std::string& b) {
+  return a == b && files.count(a) > 0;
+}
+
+std::optional<OpenedLog> MemoryFileSystem::OpenLog(const std::string& path) {
+  const auto file = files.find(path);
+  if (file == files.end()) return std::nullopt;
+  OpenedLog log;
+  log.reader = std::make_unique<MemoryLogReader>(file->second);
+  log.size = static_cast<std::int64_t>(file->second.size());
+  log.modified = modified;
+  return log;
+}
+
+std::unique_ptr<OutputStream> MemoryFileSystem::CreateOutput(const std::string& path) {
+  return std::make_unique<MemoryOutputStream>(files[path], write_straight);
 }
 
 bool FaultyFileSystem::SameFile(const std::string& a, const std::string& b) {
-  return PosixFileSystem().SameFile(a, b);
+  return real_.SameFile(a, b);
 }
 
-std::unique_ptr<LogReader> FaultyFileSystem::OpenLog(const std::string& path) {
-  if (fail_open) throw FileError(error);
-  return std::make_unique<FaultyLogReader>(PosixFileSystem().OpenLog(path), *this);
+std::optional<OpenedLog> FaultyFileSystem::OpenLog(const std::string& path) {
+  if (before_open) before_open();
+  std::optional<OpenedLog> log = real_.OpenLog(path);
+  if (!log || !log->reader) return log;
+  if (fail_open) {
+    log->reader.reset();
+    log->size = 0;
+    log->failure = error;
+    return log;
+  }
+  log->reader = std::make_unique<FaultyLogReader>(std::move(log->reader), *this);
+  if (reported_size) log->size = *reported_size;
+  return log;
 }
 
 std::unique_ptr<OutputStream> FaultyFileSystem::CreateOutput(const std::string& path) {
   if (fail_create) throw FileError(error);
-  return std::make_unique<FaultyOutputStream>(PosixFileSystem().CreateOutput(path), *this);
+  return std::make_unique<FaultyOutputStream>(real_.CreateOutput(path), *this);
 }
 
 TempDir::TempDir() {
@@ -133,6 +194,32 @@ std::string TempDir::Write(const std::string& name,
                            const std::vector<std::uint8_t>& content) const {
   return Write(name,
                std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  soft_before_ = limit.rlim_cur;
+  limit.rlim_cur = bytes;
+  handler_before_ = std::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = soft_before_;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, handler_before_);
+}
+
+std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<std::uint8_t> Hex(std::string_view pairs) {

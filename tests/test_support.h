@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -45,12 +46,27 @@ class RecordingHost : public RunHost {
   std::vector<std::string> lines;
 };
 
-// The real file system with faults injected on request, each failing with `error`.
+// Files kept in memory: a log is the text of its path, and an output replaces its file
+// only when committed, as the real one does. Whole runs over it cost no system call.
+class MemoryFileSystem : public FileSystem {
+ public:
+  bool SameFile(const std::string& a, const std::string& b) override;
+  std::optional<OpenedLog> OpenLog(const std::string& path) override;
+  std::unique_ptr<OutputStream> CreateOutput(const std::string& path) override;
+
+  std::map<std::string, std::string> files;
+  std::time_t modified = 0;     // of every file
+  bool write_straight = false;  // outputs go straight into their files, as to a device
+};
+
+// A file system (the real one unless another is given) with faults injected on request,
+// each failing with `error`.
 class FaultyFileSystem : public FileSystem {
  public:
-  std::optional<std::time_t> RegularFileTime(const std::string& path) override;
+  explicit FaultyFileSystem(FileSystem& real = PosixFileSystem()) : real_(real) {}
+
   bool SameFile(const std::string& a, const std::string& b) override;
-  std::unique_ptr<LogReader> OpenLog(const std::string& path) override;
+  std::optional<OpenedLog> OpenLog(const std::string& path) override;
   std::unique_ptr<OutputStream> CreateOutput(const std::string& path) override;
 
   std::string error = "Input/output error";
@@ -58,14 +74,19 @@ class FaultyFileSystem : public FileSystem {
   bool fail_create = false;            // creating the export file fails
   std::int64_t fail_read_at = -1;      // reads that cover this log offset fail
   std::int64_t fail_write_after = -1;  // writes fail once this many bytes are written
-  bool fail_close = false;             // closing the export file fails
+  bool fail_commit = false;            // committing the export file fails
 
   // A log that changes while it is read: reads return at most read_piece bytes (0: as
-  // many as asked), Size() reports reported_size instead of the truth, and before_read
-  // runs before every read with its offset, e.g. to grow or cut the file.
+  // many as asked), its size at opening is reported_size instead of the truth, and
+  // before_read runs before every read with its offset, e.g. to grow or cut the file.
   std::size_t read_piece = 0;
   std::optional<std::int64_t> reported_size;
   std::function<void(std::int64_t offset)> before_read;
+  // Runs before the log is opened, e.g. to put another file in its place.
+  std::function<void()> before_open;
+
+ private:
+  FileSystem& real_;
 };
 
 // A fresh folder, removed with everything in it when the object goes.
@@ -84,6 +105,23 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// While it lives, no file of this process grows past `bytes`: a write past it fails with
+// "File too large", as under `ulimit -f`, instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  std::uint64_t soft_before_;
+  void (*handler_before_)(int);
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::filesystem::path& folder);
 
 // Bytes of a text of hexadecimal pairs separated by blanks: "FE 00 FF".
 std::vector<std::uint8_t> Hex(std::string_view pairs);

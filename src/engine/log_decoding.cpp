@@ -39,6 +39,15 @@ bool TakePairRun(const std::uint8_t* text, std::size_t& i, std::size_t count, st
 
 }  // namespace
 
+NonTextCount CountNonText(const std::uint8_t* block, std::size_t count) {
+  NonTextCount counted;
+  for (std::size_t i = 0; i < count; ++i) {
+    counted.non_text += IsNonText(block[i]);
+    counted.tabs += block[i] == '\t';
+  }
+  return counted;
+}
+
 void LogTypeDetector::DetectLogType(const std::uint8_t* block, std::size_t count,
                                     bool& log_is_binary) {
   if (selection_ == LogTypeSelection::Text) {
@@ -46,9 +55,7 @@ void LogTypeDetector::DetectLogType(const std::uint8_t* block, std::size_t count
   } else if (selection_ == LogTypeSelection::Binary) {
     log_is_binary = true;
   } else if (detect_pending_) {
-    std::size_t non_text = 0;
-    for (std::size_t i = 0; i < count; ++i) non_text += IsNonText(block[i]);
-    if (50 * non_text < count) log_is_binary = false;
+    if (LooksLikeText(CountNonText(block, count).non_text, count)) log_is_binary = false;
   }
   detect_pending_ = false;
 }

@@ -14,6 +14,20 @@ enum class LogTypeSelection : int { Autodetect = 0, Text = 1, Binary = 2 };
 // Bytes of the first block that autodetection looks at.
 inline constexpr std::size_t kDetectionBlockSize = 2048;
 
+// What autodetection counts in a block: its non-text bytes (controls other than LF and
+// CR, and FE, FF), and the tabs among them.
+struct NonTextCount {
+  std::size_t non_text = 0;
+  std::size_t tabs = 0;
+};
+NonTextCount CountNonText(const std::uint8_t* block, std::size_t count);
+
+// Whether autodetection takes a block of `count` bytes with `non_text` non-text bytes for
+// text: fewer than 2 % of them are non-text.
+inline bool LooksLikeText(std::size_t non_text, std::size_t count) {
+  return 50 * non_text < count;
+}
+
 class LogTypeDetector {
  public:
   explicit LogTypeDetector(LogTypeSelection selection) : selection_(selection) {}

@@ -34,17 +34,17 @@ void AppendElementLines(const RunStats& stats, ReportLines& host) {
 
 void AppendAddressLines(const RunStats& stats, ReportLines& host) {
   std::string line;
-  for (unsigned word = 0; word < stats.AddressCounts.size(); ++word) {
-    if (stats.AddressCounts[word] <= 0) continue;
+  stats.AddressCounts.ForEachCount([&](std::size_t word, std::int64_t count) {
+    if (count <= 0) return;
     line.clear();
     AppendHex4(line, static_cast<std::uint16_t>(word));
     line += " - ";
     line += DecodeADD(static_cast<std::uint16_t>(word), false);
     line += ": ";
-    AppendDecimal(line, stats.AddressCounts[word]);
+    AppendDecimal(line, count);
     line += " frame(s)";
     host.AppendReportLine(line);
-  }
+  });
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ DerivedFigures DeriveFigures(const RunStats& stats) {
   figures.total_frames = figures.corrupted_frames + stats.GoodFrames;
   if (figures.total_frames >= 1) {
     figures.corrupted_share =
-        static_cast<float>(static_cast<double>(100 * figures.corrupted_frames) /
+        static_cast<float>(100.0 * static_cast<double>(figures.corrupted_frames) /
                            static_cast<double>(figures.total_frames));
   }
   if (stats.GoodFrames >= 1) {

@@ -30,10 +30,12 @@ std::optional<std::uint16_t> AddressOfText(const std::string& text) {
 
 }  // namespace
 
-FrameExporter::FrameExporter(ExportMode mode, const ExportSettings& settings, OutputBuffer& file)
+FrameExporter::FrameExporter(ExportMode mode, const ExportSettings& settings, OutputBuffer& file,
+                             std::int64_t& written_frames)
     : keep_stuffing_(mode == kFramesKeepStuffing),
       settings_(settings),
       file_(file),
+      written_frames_(written_frames),
       selected_address_(AddressOfText(settings.AddressText)) {
   for (unsigned code = 0; code < 256; ++code) {
     const std::string_view digits(Hex2Digits(static_cast<std::uint8_t>(code)), 2);
@@ -49,6 +51,7 @@ void FrameExporter::TakeFrame(const Frame& frame, const FrameRecord* record) {
   } else {
     WriteFrameLine(frame);
   }
+  ++written_frames_;
 }
 
 // The address filter asks for the word as text, the element filter for one of the codes

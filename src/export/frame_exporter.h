@@ -18,7 +18,9 @@ namespace corvanel {
 
 class FrameExporter final : public FrameSink {
  public:
-  FrameExporter(ExportMode mode, const ExportSettings& settings, OutputBuffer& file);
+  // Adds one to `written_frames` for every frame it writes.
+  FrameExporter(ExportMode mode, const ExportSettings& settings, OutputBuffer& file,
+                std::int64_t& written_frames);
 
   // Without details and without the element filter a frame's record is its line alone,
   // which the frame's bytes give.
@@ -39,6 +41,7 @@ class FrameExporter final : public FrameSink {
   bool keep_stuffing_;
   ExportSettings settings_;
   OutputBuffer& file_;
+  std::int64_t& written_frames_;
   // The address filter's text as a word, when it can match one at all.
   std::optional<std::uint16_t> selected_address_;
   // Whether each code's two hexadecimal digits occur in the element filter's text.

@@ -21,31 +21,42 @@ class FileError : public std::runtime_error {
 class LogReader {
  public:
   virtual ~LogReader() = default;
-  virtual std::int64_t Size() = 0;
   // Reads up to `capacity` bytes at `offset`; 0 at the end of the file.
   virtual std::size_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t capacity) = 0;
 };
 
-// A file being written. A failure at write or close throws.
+// A regular file at a log's path: opened, with the size and last modification time of
+// the file that was opened; or one that could not be opened, with the time that its path
+// gave and the reason.
+struct OpenedLog {
+  std::unique_ptr<LogReader> reader;  // null when it could not be opened
+  std::int64_t size = 0;
+  std::time_t modified = 0;
+  std::string failure;  // why it could not be opened
+};
+
+// A file being written. Nothing counts as written until Commit has succeeded: an output
+// dropped without it leaves the chosen name as it was (see CreateOutput).
 class OutputStream {
  public:
   virtual ~OutputStream() = default;
   virtual void Write(const std::uint8_t* data, std::size_t count) = 0;
-  // Cuts the file back to `size` bytes, best effort, after a failed write.
-  virtual void Truncate(std::int64_t size) = 0;
-  virtual void Close() = 0;
+  // Ends the writing: the bytes written reach the disk and the chosen name. Throws
+  // FileError when that fails, the name then left as it was.
+  virtual void Commit() = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Last modification time of a regular file (or a link to one); nullopt for anything
-  // else: nothing there, a folder, a FIFO, a device.
-  virtual std::optional<std::time_t> RegularFileTime(const std::string& path) = 0;
   // Whether both paths name the same existing file (also through links).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
-  virtual std::unique_ptr<LogReader> OpenLog(const std::string& path) = 0;
-  // Creates the file empty, replacing one of that name.
+  // Opens the log at `path` for reading, or finds why it cannot be. Nullopt when no
+  // regular file is there: nothing, a folder, a FIFO, a device, as the file opened shows
+  // it (a file put in the place of another meanwhile is judged as itself).
+  virtual std::optional<OpenedLog> OpenLog(const std::string& path) = 0;
+  // Output to the file at `path`, which replaces a file of that name only when Commit
+  // succeeds (see replacing_output.h).
   virtual std::unique_ptr<OutputStream> CreateOutput(const std::string& path) = 0;
 };
 

@@ -40,15 +40,13 @@ void FileOutput::WriteThrough(const std::uint8_t* data, std::size_t count) {
   } catch (const FileError&) {
     broken_ = true;
     used_ = 0;
-    stream_->Truncate(flushed_);
     throw;
   }
-  flushed_ += static_cast<std::int64_t>(count);
 }
 
 void FileOutput::Close() {
   Flush();
-  stream_->Close();
+  stream_->Commit();
 }
 
 void FileOutput::CloseAfterFailure() noexcept {
@@ -56,10 +54,7 @@ void FileOutput::CloseAfterFailure() noexcept {
     Flush();
   } catch (const FileError&) {
   }
-  try {
-    stream_->Close();
-  } catch (const FileError&) {
-  }
+  stream_.reset();
 }
 
 }  // namespace corvanel

@@ -1,7 +1,5 @@
 // Output written through a buffer: into a file (FileOutput) or kept in memory
-// (RecordBuffer). Records are only ever appended whole, and a failed write to a file cuts
-// it back to the last flushed record boundary, so a failure never leaves part of a record
-// behind.
+// (RecordBuffer). Records are only ever appended whole.
 #pragma once
 
 #include <cstddef>
@@ -90,7 +88,8 @@ class RecordBuffer final : public OutputBuffer {
   void MakeRoom(std::size_t count) override;
 };
 
-// Output to a file: an export file or a report file.
+// Output to a file: an export file or a report file. What it holds counts as written
+// only once Close has succeeded (see OutputStream).
 class FileOutput final : public OutputBuffer {
  public:
   explicit FileOutput(std::unique_ptr<OutputStream> stream);
@@ -98,9 +97,10 @@ class FileOutput final : public OutputBuffer {
 
   // Large runs of records go to the file without a copy; throws FileError on failure.
   void Append(std::string_view records) override;
-  // Flushes and closes; throws FileError on failure.
+  // Flushes and commits; throws FileError on failure.
   void Close();
-  // After the run failed elsewhere: keeps what was written so far, reports nothing.
+  // After the run failed elsewhere: an output written straight (a device, a FIFO) gets
+  // the whole records gathered so far, a file written aside is dropped; reports nothing.
   void CloseAfterFailure() noexcept;
 
  private:
@@ -112,8 +112,7 @@ class FileOutput final : public OutputBuffer {
   void WriteThrough(const std::uint8_t* data, std::size_t count);
 
   std::unique_ptr<OutputStream> stream_;
-  std::int64_t flushed_ = 0;  // bytes known to be in the file
-  bool broken_ = false;       // a write failed; nothing more goes to the file
+  bool broken_ = false;  // a write failed; nothing more goes to the file
 };
 
 }  // namespace corvanel

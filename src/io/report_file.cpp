@@ -1,6 +1,5 @@
 #include "io/report_file.h"
 
-#include "io/file_system.h"
 #include "io/output_buffer.h"
 #include "util/printable_text.h"
 
@@ -10,10 +9,10 @@ namespace {
 
 // Creates the file and hands it to write(FileOutput&), then closes it.
 template <class Write>
-void WriteFile(const std::string& path, Write&& write) {
+void WriteFile(const std::string& path, FileSystem& files, Write&& write) {
   std::unique_ptr<OutputStream> stream;
   try {
-    stream = PosixFileSystem().CreateOutput(path);
+    stream = files.CreateOutput(path);
   } catch (const FileError&) {
     throw FileError("Cannot create file " + PrintableText(path));
   }
@@ -28,8 +27,9 @@ void WriteFile(const std::string& path, Write&& write) {
 
 }  // namespace
 
-void WriteReportFile(const std::vector<std::string>& lines, const std::string& path) {
-  WriteFile(path, [&](FileOutput& file) {
+void WriteReportFile(const std::vector<std::string>& lines, const std::string& path,
+                     FileSystem& files) {
+  WriteFile(path, files, [&](FileOutput& file) {
     for (const std::string& line : lines) {
       file.Write(line);
       file.Write("\r\n");
@@ -37,8 +37,8 @@ void WriteReportFile(const std::vector<std::string>& lines, const std::string& p
   });
 }
 
-void WriteTextFile(std::string_view text, const std::string& path) {
-  WriteFile(path, [&](FileOutput& file) { file.Write(text); });
+void WriteTextFile(std::string_view text, const std::string& path, FileSystem& files) {
+  WriteFile(path, files, [&](FileOutput& file) { file.Write(text); });
 }
 
 }  // namespace corvanel

@@ -6,14 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "io/file_system.h"
+
 namespace corvanel {
 
-// Creates or replaces the file. Throws FileError "Cannot create file <path>" when it
+// Creates the file or replaces it, only once every line is written: a failure leaves
+// the file of that name as it was. Throws FileError "Cannot create file <path>" when it
 // cannot be created, or "Cannot write file <path>: " and the system's text when writing
-// or closing fails.
-void WriteReportFile(const std::vector<std::string>& lines, const std::string& path);
+// or committing fails.
+void WriteReportFile(const std::vector<std::string>& lines, const std::string& path,
+                     FileSystem& files = PosixFileSystem());
 
 // The same for a text written byte for byte.
-void WriteTextFile(std::string_view text, const std::string& path);
+void WriteTextFile(std::string_view text, const std::string& path,
+                   FileSystem& files = PosixFileSystem());
 
 }  // namespace corvanel

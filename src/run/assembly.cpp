@@ -5,7 +5,9 @@
 namespace corvanel {
 
 Assembly::Assembly(const AssemblyPlan& plan, OutputBuffer* output) : plan_(plan), output_(output) {
-  if (WritesFrames(plan.Mode)) exporter_.emplace(plan.Mode, plan.Export, *output);
+  if (WritesFrames(plan.Mode)) {
+    exporter_.emplace(plan.Mode, plan.Export, *output, stats_->ExportedFrames);
+  }
   MakeAssembler();
 }
 

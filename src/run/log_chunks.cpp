@@ -1,10 +1,14 @@
 #include "run/log_chunks.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace corvanel {
 
 Chunk ReadChunk(LogReader& log, std::int64_t offset, std::size_t capacity, std::uint8_t* buffer) {
+  // No read reaches past the largest offset there is.
+  capacity = static_cast<std::size_t>(std::min<std::int64_t>(
+      static_cast<std::int64_t>(capacity), std::numeric_limits<std::int64_t>::max() - offset));
   Chunk chunk;
   auto at = [&] { return offset + static_cast<std::int64_t>(chunk.size); };
   try {

@@ -12,6 +12,7 @@
 #include "engine/frame_assembler.h"
 #include "engine/log_decoding.h"
 #include "io/file_system.h"
+#include "io/output_buffer.h"
 #include "run/block_places.h"
 
 namespace corvanel {
@@ -34,7 +35,7 @@ class ByteFeeder {
  public:
   // `decoded` has room for the largest count fed at once in a text log; it is empty in a
   // binary log.
-  ByteFeeder(std::vector<std::uint8_t>& decoded, FrameAssembler& assembler)
+  ByteFeeder(ByteBuffer& decoded, FrameAssembler& assembler)
       : decoded_(decoded), assembler_(assembler) {}
 
   void Feed(const std::uint8_t* bytes, std::size_t count) {
@@ -67,7 +68,7 @@ class ByteFeeder {
   void FeedWithPlaces(const std::uint8_t* bytes, std::size_t count);
 
   TextDecoder decoder_;
-  std::vector<std::uint8_t>& decoded_;
+  ByteBuffer& decoded_;
   FrameAssembler& assembler_;
   BlockPlaces* places_ = nullptr;
   std::vector<std::int64_t> offsets_;  // of the decoded bytes, while places are tracked

@@ -50,7 +50,7 @@ class Pass {
 
  private:
   Assembly assembly_;
-  std::vector<std::uint8_t> decoded_;
+  ByteBuffer decoded_;
   ByteFeeder feeder_;
   BlockPlaces places_;  // for a listing of problems
   RunStats& stats_;
@@ -65,7 +65,8 @@ unsigned SegmentWorkerCount() {
 }
 
 void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, OutputBuffer* output,
-             RunStats& stats, RunHost& host, unsigned workers, const SegmentSizes& sizes) {
+             RunStats& stats, RunHost& host, unsigned workers, const SegmentSizes& sizes,
+             std::vector<std::uint8_t>* first_block) {
   ProgressRule progress(stats.LogFileSize, host);
 
   // The first chunk is read once: its first block decides the log type.
@@ -75,8 +76,9 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
     if (hand.chunk.failure) throw FileError(*hand.chunk.failure);
     return;  // an empty log: no block, the type stays binary
   }
-  LogTypeDetector(type).DetectLogType(buffer.data(), std::min(hand.chunk.size, kDetectionBlockSize),
-                                      stats.LogIsBinary);
+  const std::size_t block = std::min(hand.chunk.size, kDetectionBlockSize);
+  LogTypeDetector(type).DetectLogType(buffer.data(), block, stats.LogIsBinary);
+  if (first_block) first_block->assign(buffer.data(), buffer.data() + block);
   const bool text = !stats.LogIsBinary;
 
   // A large log is read in one pass up to its first resume point past the first share,

@@ -3,6 +3,9 @@
 // moved as the bytes go by.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/log_decoding.h"
 #include "engine/run_stats.h"
 #include "io/file_system.h"
@@ -19,9 +22,11 @@ namespace corvanel {
 // figures, records and gauge are the same as from one pass. With no worker, or when none
 // can be had, it is read in one pass. A read failure throws FileError after the bytes
 // before the failing block of kDetectionBlockSize bytes have been handled, with the
-// figures of those bytes added and no frame open at the failure counted.
+// figures of those bytes added and no frame open at the failure counted. `first_block`,
+// unless null, receives the block that chose the log type.
 void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, OutputBuffer* output,
-             RunStats& stats, RunHost& host, unsigned workers, const SegmentSizes& sizes);
+             RunStats& stats, RunHost& host, unsigned workers, const SegmentSizes& sizes,
+             std::vector<std::uint8_t>* first_block = nullptr);
 
 // The workers for the segments of a log: one per processor that this machine offers, at
 // most 8, and none when it offers only one.

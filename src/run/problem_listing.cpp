@@ -11,17 +11,17 @@ namespace corvanel {
 
 std::unique_ptr<RunStats> ListProblems(const std::string& log_path, LogTypeSelection type,
                                        RunHost& host, ProblemSink& sink, FileSystem& files) {
-  const std::optional<std::time_t> log_date = StartRun(log_path, host, files);
-  if (!log_date) return nullptr;
+  const std::optional<OpenedLog> log = StartRun(log_path, host, files);
+  if (!log) return nullptr;
   auto stats = std::make_unique<RunStats>();
-  stats->LogFileDate = *log_date;
+  stats->LogFileDate = log->modified;
   AssemblyPlan plan;
   plan.Problems = &sink;
   std::optional<std::string> failure;
   try {
-    std::unique_ptr<LogReader> log = files.OpenLog(log_path);
-    stats->LogFileSize = log->Size();
-    ReadLog(*log, type, plan, nullptr, *stats, host, 0, SegmentSizes{});
+    if (!log->reader) throw FileError(log->failure);
+    stats->LogFileSize = log->size;
+    ReadLog(*log->reader, type, plan, nullptr, *stats, host, 0, SegmentSizes{});
     host.SetGauge(ProgressRule::kEnd);
   } catch (const std::bad_alloc&) {
     failure = messages::kOutOfMemory;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "run/run_host.h"
 
@@ -20,9 +21,11 @@ class ProgressRule {
   // can be handled before the next move (at least one). Bytes are counted in the log as
   // read, before any text decoding.
   std::int64_t Advance() {
-    if (consumed_ + 1 > next_move_at_) {
-      next_move_at_ += step_;
-      if (position_ < kEnd) host_.SetGauge(++position_);
+    if (consumed_ >= next_move_at_) {
+      host_.SetGauge(++position_);
+      // Held at the end from here on, also for a log larger than its size at opening;
+      // the next moves would pass the largest size there is.
+      next_move_at_ = position_ < kEnd ? next_move_at_ + step_ : kNever;
     }
     return std::max<std::int64_t>(1, next_move_at_ - consumed_);
   }
@@ -34,6 +37,8 @@ class ProgressRule {
   }
 
  private:
+  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
   const std::int64_t step_;
   RunHost& host_;
   std::int64_t consumed_ = 0;

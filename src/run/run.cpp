@@ -14,53 +14,54 @@
 
 namespace corvanel {
 
-void ProcessUECP(const RunInputs& inputs, RunHost& host) {
-  ProcessUECP(inputs, host, PosixFileSystem(), RegionalSettings::FromEnvironment());
+RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host) {
+  return ProcessUECP(inputs, host, PosixFileSystem(), RegionalSettings::FromEnvironment());
 }
 
-std::optional<std::time_t> StartRun(const std::string& log_path, RunHost& host, FileSystem& files) {
+std::optional<OpenedLog> StartRun(const std::string& log_path, RunHost& host, FileSystem& files) {
   host.SetGauge(0);
   host.RepaintWindow();
   if (log_path.empty()) {
     host.ShowError(messages::kNoLogFileOpened);
     return std::nullopt;
   }
-  const std::optional<std::time_t> log_date = files.RegularFileTime(log_path);
-  if (!log_date) host.ShowError(messages::kLogFileNotExists);
-  return log_date;
+  std::optional<OpenedLog> log = files.OpenLog(log_path);
+  if (!log) host.ShowError(messages::kLogFileNotExists);
+  return log;
 }
 
-void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
-                 const RegionalSettings& regional) {
-  const std::optional<std::time_t> log_date = StartRun(inputs.LogPath, host, files);
-  if (!log_date) return;
+RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
+                       const RegionalSettings& regional) {
+  RunOutcome outcome;
+  std::optional<OpenedLog> log = StartRun(inputs.LogPath, host, files);
+  if (!log) return outcome;
   const bool exporting = inputs.Mode != kAnalysis;
-  // Creating the export file would empty the log before it is read.
+  // The export would take the place of the log.
   if (exporting && files.SameFile(inputs.LogPath, inputs.ExportPath)) {
     host.ShowError(messages::kExportIsLogFile);
-    return;
+    return outcome;
   }
 
-  std::unique_ptr<RunStats> stats;
   try {
-    stats = std::make_unique<RunStats>();
+    outcome.stats = std::make_unique<RunStats>();
   } catch (const std::bad_alloc&) {  // not even room for the figures: nothing to report
     host.ShowError(std::string(messages::kUnableToFinish) + "\n" + messages::kOutOfMemory);
-    return;
+    return outcome;
   }
-  stats->LogFileDate = *log_date;
+  RunStats& stats = *outcome.stats;
+  stats.LogFileDate = log->modified;
   std::unique_ptr<FileOutput> export_file;
   std::optional<std::string> failure;
   try {
+    // The export file before the log: a log that cannot be read fails after it.
     if (exporting)
       export_file = std::make_unique<FileOutput>(files.CreateOutput(inputs.ExportPath));
-    {
-      std::unique_ptr<LogReader> log = files.OpenLog(inputs.LogPath);
-      stats->LogFileSize = log->Size();
-      const AssemblyPlan plan{inputs.Mode, inputs.Export};
-      ReadLog(*log, inputs.LogType, plan, export_file.get(), *stats, host, SegmentWorkerCount(),
-              SegmentSizes::For(plan));
-    }
+    if (!log->reader) throw FileError(log->failure);
+    stats.LogFileSize = log->size;
+    const AssemblyPlan plan{inputs.Mode, inputs.Export};
+    ReadLog(*log->reader, inputs.LogType, plan, export_file.get(), stats, host,
+            SegmentWorkerCount(), SegmentSizes::For(plan), &outcome.first_block);
+    log->reader.reset();
     host.SetGauge(ProgressRule::kEnd);
     // Taken out first, so that a failure to close does not close it again below.
     if (export_file) std::exchange(export_file, nullptr)->Close();
@@ -72,11 +73,13 @@ void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
   if (failure) {
     if (export_file) export_file->CloseAfterFailure();
     host.ShowError(std::string(messages::kUnableToFinish) + "\n" + *failure);
+    outcome.failed = true;
   }
   if (!exporting) {
-    host.TakeFigures(*stats, failure);
-    AppendReport(*stats, inputs.LogPath, regional, host);
+    host.TakeFigures(stats, failure);
+    AppendReport(stats, inputs.LogPath, regional, host);
   }
+  return outcome;
 }
 
 }  // namespace corvanel

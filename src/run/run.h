@@ -1,11 +1,14 @@
 // One run over a log file: analysis (ending with the report) or export.
 #pragma once
 
-#include <ctime>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/log_decoding.h"
+#include "engine/run_stats.h"
 #include "export/export_settings.h"
 #include "io/file_system.h"
 #include "run/run_host.h"
@@ -22,16 +25,24 @@ struct RunInputs {
   ExportSettings Export;   // modes 1 and 2
 };
 
+// What a run leaves besides what it showed, for notes on its result (see notes.h).
+struct RunOutcome {
+  std::unique_ptr<RunStats> stats;        // null when the entry checks stopped the run
+  std::vector<std::uint8_t> first_block;  // the block of the log that chose its type
+  bool failed = false;                    // it ended by a failure after it began
+};
+
 // Reads the log once from start to end, moving the gauge from 0 to 100; in analysis mode
 // appends the report, in the export modes fills the export file. Failures are shown
 // through the host; a run that fails after it started reading still reports what it
 // counted (analysis mode).
-void ProcessUECP(const RunInputs& inputs, RunHost& host);
-void ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
-                 const RegionalSettings& regional);
+RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host);
+RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
+                       const RegionalSettings& regional);
 
 // The start of every run: the gauge at 0, the window repainted, and the checks of the log
-// path, each failing with its message. Returns the log's date when they pass.
-std::optional<std::time_t> StartRun(const std::string& log_path, RunHost& host, FileSystem& files);
+// path, each failing with its message. When they pass, returns the log opened, or the
+// regular file that could not be opened (the run fails on it once it has begun).
+std::optional<OpenedLog> StartRun(const std::string& log_path, RunHost& host, FileSystem& files);
 
 }  // namespace corvanel

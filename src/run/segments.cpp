@@ -150,9 +150,9 @@ class SegmentedReader {
   void MoveGauge(std::unique_lock<std::mutex>& lock);
 
   // The workers' side.
-  void Work(std::vector<std::uint8_t>& decoded);
+  void Work(ByteBuffer& decoded);
   Segment* NextSegment();
-  void Handle(Segment& segment, std::vector<std::uint8_t>& decoded);
+  void Handle(Segment& segment, ByteBuffer& decoded);
   void HandOver(Segment& segment);
   void Stop();
 
@@ -182,7 +182,7 @@ class SegmentedReader {
   std::vector<SegmentWork*> spare_works_;
   bool works_complete_ = false;                     // no more are to be made
   std::vector<Segment> segments_;                   // segment k at k mod in_flight_
-  std::vector<std::vector<std::uint8_t>> decoded_;  // per worker, in a text log
+  std::vector<ByteBuffer> decoded_;  // per worker, in a text log
   std::vector<std::thread> threads_;
 
   std::mutex mutex_;
@@ -384,7 +384,7 @@ void SegmentedReader::MoveGauge(std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
-void SegmentedReader::Work(std::vector<std::uint8_t>& decoded) {
+void SegmentedReader::Work(ByteBuffer& decoded) {
   try {
     while (Segment* segment = NextSegment()) Handle(*segment, decoded);
   } catch (const Stopped&) {
@@ -407,7 +407,7 @@ Segment* SegmentedReader::NextSegment() {
   return &Ring(assigned_++);
 }
 
-void SegmentedReader::Handle(Segment& segment, std::vector<std::uint8_t>& decoded) {
+void SegmentedReader::Handle(Segment& segment, ByteBuffer& decoded) {
   SegmentWork& work = *segment.work;
   if (work.output) work.output->Reset(segment.index);
   work.assembly.Reset();

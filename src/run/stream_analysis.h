@@ -51,7 +51,7 @@ class StreamAnalysis {
   bool decided_ = false;
   bool ended_ = false;
   std::int64_t received_ = 0;
-  std::vector<std::uint8_t> decoded_;
+  ByteBuffer decoded_;
   std::optional<ByteFeeder> feeder_;
   BlockPlaces places_;
 };

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <thread>
 
 #include "run/run.h"
@@ -50,6 +52,64 @@ TEST(ChangingLog, SizeTakenAtOpeningIsNotTrusted) {
     EXPECT_EQ(host.Item("Opening as ")
                   .rfind("binary file. File size: " + std::to_string(reported) + " bytes. ", 0),
               0u);
+  }
+}
+
+TEST(ChangingLog, LargestSizesThereAreAreHandledWithoutOverflow) {
+  // A log that claims a size near 2^63 (a sparse file can) but has 700 KB of frames, then
+  // its end or a read failure: the figures, export and failure of those bytes, read in
+  // segments as a log of that size is, and the gauge of that size.
+  std::vector<std::uint8_t> bytes;
+  const auto frame = testing::EncodeFrame(0x0041, testing::Hex("02 00 00 52 41 44 49 4F 20 31"));
+  while (bytes.size() < 700000) {
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    bytes.insert(bytes.end(), 40, 0xAA);
+  }
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  for (const std::int64_t size : {kLargest, kLargest - 1, kLargest / 100 * 100}) {
+    for (const std::int64_t fail_at : {std::int64_t{-1}, std::int64_t{300000}}) {
+      for (ExportMode mode : {kAnalysis, kFramesKeepStuffing, kOutsideData}) {
+        const std::string shown = std::to_string(size) + " " + std::to_string(fail_at) + " " +
+                                  ::testing::PrintToString(mode);
+        struct Result {
+          RecordingHost host;
+          std::string exported;
+        };
+        auto run = [&](std::optional<std::int64_t> reported) {
+          testing::MemoryFileSystem memory;
+          memory.files["capture.log"].assign(bytes.begin(), bytes.end());
+          FaultyFileSystem files(memory);
+          files.reported_size = reported;
+          files.fail_read_at = fail_at;
+          RunInputs inputs;
+          inputs.LogPath = "capture.log";
+          inputs.Mode = mode;
+          inputs.ExportPath = "export.txt";
+          Result result;
+          ProcessUECP(inputs, result.host, files, RegionalSettings::Classic());
+          result.exported = memory.files["export.txt"];
+          return result;
+        };
+        const Result huge = run(size);
+        const Result truth = run(std::nullopt);
+        EXPECT_EQ(huge.host.errors, truth.host.errors) << shown;
+        EXPECT_EQ(huge.host.errors.empty(), fail_at < 0) << shown;
+        EXPECT_EQ(huge.exported, truth.exported) << shown;
+        EXPECT_EQ(huge.host.lines.size(), truth.host.lines.size()) << shown;
+        for (std::size_t i = 0; i < huge.host.lines.size(); ++i) {
+          if (huge.host.lines[i].rfind("Opening as ", 0) == 0) {
+            EXPECT_NE(huge.host.lines[i].find(" File size: " + std::to_string(size) + " bytes."),
+                      std::string::npos);
+          } else {
+            EXPECT_EQ(huge.host.lines[i], truth.host.lines[i]) << shown;
+          }
+        }
+        // One move on the first byte; none of the later ones is reached.
+        const std::vector<int> gauge =
+            fail_at < 0 ? std::vector<int>{0, 1, 100} : std::vector<int>{0, 1};
+        EXPECT_EQ(huge.host.gauge, gauge) << shown;
+      }
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 // A log that fails to read part way: the run stops after the same bytes as reading in
-// 2048-byte blocks would, shows the failure before the report, and keeps the counts and
-// the export file of what it read.
+// 2048-byte blocks would, shows the failure before the report, and keeps the counts of
+// what it read; an output written straight keeps the records of what it read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "run/run.h"
 #include "test_support.h"
@@ -33,16 +36,27 @@ struct Outcome {
   std::string exported;
 };
 
+// Runs over `log`; an export goes to a FIFO, which is written straight, and `exported`
+// is what came through it.
 Outcome RunOn(const std::vector<std::uint8_t>& log, ExportMode mode, FileSystem& files) {
   TempDir dir;
   RunInputs inputs;
   inputs.LogPath = dir.Write("capture.log", log);
-  inputs.ExportPath = dir.Path("export.txt").string();
+  inputs.ExportPath = dir.Path("export").string();
   inputs.Mode = mode;
   inputs.LogType = LogTypeSelection::Binary;
+  int fifo = -1;
+  if (mode != kAnalysis) {
+    EXPECT_EQ(::mkfifo(inputs.ExportPath.c_str(), 0600), 0);
+    fifo = ::open(inputs.ExportPath.c_str(), O_RDONLY | O_NONBLOCK);
+  }
   Outcome outcome;
   ProcessUECP(inputs, outcome.host, files, RegionalSettings::Classic());
-  if (mode != kAnalysis) outcome.exported = testing::ReadFile(inputs.ExportPath);
+  char buffer[4096];
+  for (ssize_t n; fifo >= 0 && (n = ::read(fifo, buffer, sizeof buffer)) > 0;) {
+    outcome.exported.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (fifo >= 0) ::close(fifo);
   return outcome;
 }
 
@@ -152,9 +166,10 @@ TEST(ReadFailure, ReportShowsTheCountsUpToTheFailureAfterTheError) {
   EXPECT_EQ(host.gauge.back(), 41);
 }
 
-TEST(ReadFailure, ExportKeepsWhatTheReadBlocksGave) {
-  // What an export holds after the failure is what an export of the log cut at the failing
-  // block holds: the frames before it, none of the open frame.
+TEST(ReadFailure, OutputWrittenStraightKeepsWhatTheReadBlocksGave) {
+  // A FIFO, which cannot be replaced, gets what an export of the log cut at the failing
+  // block gives: the frames before it, none of the open frame. (A file keeps what it
+  // held before the run: see the write failure tests.)
   const CutLog log = FramesAcrossTheCut();
   const std::vector<std::uint8_t> cut(log.bytes.begin(), log.bytes.begin() + 4096);
   for (ExportMode mode : {kFramesKeepStuffing, kFramesRemoveStuffing, kOutsideData}) {
