@@ -9,10 +9,10 @@
 #include <QFile>
 #include <cstdio>
 
-#include "run/run.h"
 #include "gui/main_window.h"
 #include "gui/report_pane.h"
 #include "gui/user_dialogs.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace {

@@ -51,8 +51,8 @@ Time Seconds(const std::string& log_path, const AssemblyPlan& plan, unsigned wor
     file = std::make_unique<corvanel::FileOutput>(
         corvanel::PosixFileSystem().CreateOutput("/dev/null"));
   }
-  corvanel::ReadLog(*log->reader, corvanel::LogTypeSelection::Autodetect, plan, file.get(), *stats, host,
-                    workers, corvanel::SegmentSizes::For(plan));
+  corvanel::ReadLog(*log->reader, corvanel::LogTypeSelection::Autodetect, plan, file.get(), *stats,
+                    host, workers, corvanel::SegmentSizes::For(plan));
   if (file) file->Close();
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
           ProcessorSeconds() - processor_start};

@@ -180,8 +180,8 @@ class SegmentedReader {
   std::vector<ChunkSlot> slots_;
   std::vector<std::unique_ptr<SegmentWork>> works_;  // made by the reading thread
   std::vector<SegmentWork*> spare_works_;
-  bool works_complete_ = false;                     // no more are to be made
-  std::vector<Segment> segments_;                   // segment k at k mod in_flight_
+  bool works_complete_ = false;      // no more are to be made
+  std::vector<Segment> segments_;    // segment k at k mod in_flight_
   std::vector<ByteBuffer> decoded_;  // per worker, in a text log
   std::vector<std::thread> threads_;
 
