@@ -37,6 +37,7 @@
 #include "io/report_file.h"
 #include "run/link_health_reading.h"
 #include "run/messages.h"
+#include "run/notes.h"
 #include "run/problem_listing.h"
 #include "run/run.h"
 
@@ -157,6 +158,14 @@ void TForm1::CreateControls() {
   MakeBold(Memo1);
   results->addWidget(Memo1);
   column->addWidget(GroupBox3, 1);
+
+  RunNotes1 = MakeNamed<QLabel>(central, "RunNotes1");
+  RunNotes1->setWordWrap(true);
+  RunNotes1->setTextFormat(Qt::PlainText);
+  RunNotes1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  RunNotes1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  RunNotes1->hide();
+  column->addWidget(RunNotes1);
 }
 
 void TForm1::CreateDialogs() {
@@ -371,8 +380,20 @@ void TForm1::ProcessUECP(ExportMode mode, const QString& export_path) {
   inputs.ExportPath = Local(export_path);
   if (DEXP) inputs.Export = DEXP->Settings();
   const int lines_before = Memo1->LineCount();
-  RunLive([&inputs](RunHost& host) { corvanel::ProcessUECP(inputs, host); });
+  ShowNotes({});
+  RunOutcome outcome;
+  if (!RunLive([&](RunHost& host) { outcome = corvanel::ProcessUECP(inputs, host); })) return;
   if (Memo1->LineCount() != lines_before) Memo1->ShowEnd();
+  if (outcome.stats && !outcome.failed) {
+    ShowNotes(RunNotes(inputs, *outcome.stats, outcome.first_block));
+  }
+}
+
+void TForm1::ShowNotes(const std::vector<std::string>& notes) {
+  QStringList lines;
+  for (const std::string& note : notes) lines.append(Local(note));
+  RunNotes1->setText(lines.join('\n'));
+  RunNotes1->setVisible(!lines.isEmpty());
 }
 
 void TForm1::Problems1Click() {

@@ -3,6 +3,7 @@
 // run: it hands the run its inputs and shows the gauge, the errors and the report.
 #pragma once
 
+#include <QLabel>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -70,6 +71,9 @@ class TForm1 : public QMainWindow, public RunHost {
   Gauge* Gauge1;
   QGroupBox* GroupBox3;
   ReportPane* Memo1;
+  // Below the results: notes on the last run's result when it is probably not what was
+  // meant (an empty text otherwise); the results pane keeps the report alone.
+  QLabel* RunNotes1;
   FileDialog* OpenDialog1;
   FileDialog* SaveDialog1;
   // Folder of the program's executable, with a trailing '/'.
@@ -116,6 +120,8 @@ class TForm1 : public QMainWindow, public RunHost {
   // on, or when the window was closed during the run (it closes now).
   bool RunLive(const std::function<void(RunHost&)>& run);
   void ShowErrorBox(const QString& text);
+  // Shows the notes in RunNotes1, one a line; none hides it.
+  void ShowNotes(const std::vector<std::string>& notes);
   // Shows the guide in the program's own window.
   void ShowUserGuide();
 

@@ -75,6 +75,7 @@ class MainWindowTest : public QObject {
   void exportWritesWhatEngineWrites_data();
   void exportWritesWhatEngineWrites();
   void exportKeepsCancelledOptions();
+  void notesShowBelowTheResults();
   void exportOntoLogFileTouchesNothing_data();
   void exportOntoLogFileTouchesNothing();
   void saveDialogRefusesBeforeReplacing_data();
@@ -374,6 +375,34 @@ void MainWindowTest::exportWritesWhatEngineWrites() {
   QCOMPARE(PaneText(), QString());
   QCOMPARE(form->Gauge1->value(), 100);
   QVERIFY(dialogs->messages.isEmpty());
+}
+
+// A result that is probably not what was meant gets a note below the results; the pane
+// and the export file stay as they are, and the next ordinary run clears the note.
+void MainWindowTest::notesShowBelowTheResults() {
+  form->OpenFile(LogWithFrames("log.bin", 3));
+  dialogs->setNextAnswer(QDialog::Accepted, [](QDialog& shown) {
+    shown.findChild<QRadioButton*>("RBEXPRemoveStuffing")->click();
+    shown.findChild<QCheckBox*>("CBEADR")->setChecked(true);
+    shown.findChild<QLineEdit*>("EEADR")->setText(QStringLiteral("41"));
+  });
+  dialogs->setNextFileName(dir->filePath("export.txt"));
+  form->ExportUECPFrames1->trigger();
+  QCOMPARE(ReadFile(dir->filePath("export.txt")), QByteArray());
+  QCOMPARE(PaneText(), QString());
+  QVERIFY(dialogs->messages.isEmpty());
+  QVERIFY(!form->RunNotes1->isHidden());
+  const QStringList notes = form->RunNotes1->text().split('\n');
+  QCOMPARE(notes.size(), 2);
+  QVERIFY2(notes[0].startsWith(QStringLiteral("The address filter \"41\" selects no frame")),
+           qPrintable(notes[0]));
+  QCOMPARE(notes[1], QStringLiteral("The export wrote 0 frames. The filters left out 3 of the 3 "
+                                    "good frames."));
+
+  form->Start1->trigger();
+  QVERIFY(PaneText().contains(QStringLiteral("2.1  Total frames analysed: 3")));
+  QVERIFY(form->RunNotes1->isHidden());
+  QCOMPARE(form->RunNotes1->text(), QString());
 }
 
 void MainWindowTest::exportKeepsCancelledOptions() {
