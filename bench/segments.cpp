@@ -44,14 +44,14 @@ Time Seconds(const std::string& log_path, const AssemblyPlan& plan, unsigned wor
   const double processor_start = ProcessorSeconds();
   auto log = corvanel::PosixFileSystem().OpenLog(log_path);
   auto stats = std::make_unique<corvanel::RunStats>();
-  stats->LogFileSize = log->size;
+  stats->LogFileSize = log.size;
   NullHost host;
   std::unique_ptr<corvanel::FileOutput> file;
   if (plan.Mode != corvanel::kAnalysis) {
     file = std::make_unique<corvanel::FileOutput>(
         corvanel::PosixFileSystem().CreateOutput("/dev/null"));
   }
-  corvanel::ReadLog(*log->reader, corvanel::LogTypeSelection::Autodetect, plan, file.get(), *stats,
+  corvanel::ReadLog(*log.reader, corvanel::LogTypeSelection::Autodetect, plan, file.get(), *stats,
                     host, workers, corvanel::SegmentSizes::For(plan));
   if (file) file->Close();
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),

@@ -45,17 +45,27 @@ TEST_F(CliTest, ErrorsGoToStandardError) {
   const struct {
     std::vector<std::string> args;
     int status;
-    const char* err;
+    std::string err;
   } cases[] = {
-      {{"analyze", ""}, kExitFailure, "No log file opened.\n"},
-      {{"analyze", dir_.Path("missing").string()}, kExitFailure, "Log file not exists.\n"},
-      {{"export", log_, log_}, kExitFailure, "The export file cannot be the log file.\n"},
+      {{"analyze", ""}, kExitFailure, "corvanel-cli: No log file opened.\n"},
+      {{"analyze", dir_.Path("missing").string()},
+       kExitFailure,
+       "corvanel-cli: " + dir_.Path("missing").string() + ": Log file not exists.\n"},
+      // A folder as the log: the system's reason follows the message.
+      {{"analyze", dir_.Path("").string()},
+       kExitFailure,
+       "corvanel-cli: " + dir_.Path("").string() + ": Log file not exists.\nIs a directory\n"},
+      {{"export", log_, log_},
+       kExitFailure,
+       "corvanel-cli: " + log_ + ": The export file cannot be the log file.\n"},
+      // The file that failed is named: the export, not the log.
       {{"export", log_, "/dev/full"},
        kExitFailure,
-       "Unable to finish the file processing\nNo space left on device\n"},
+       "corvanel-cli: /dev/full: Unable to finish the file processing\nNo space left on device\n"},
       {{"export", log_, dir_.Path("").string()},
        kExitFailure,
-       "Unable to finish the file processing\nIs a directory\n"},
+       "corvanel-cli: " + dir_.Path("").string() +
+           ": Unable to finish the file processing\nIs a directory\n"},
   };
   for (const auto& c : cases) {
     const CliResult r = Cli(c.args);
@@ -125,7 +135,7 @@ TEST_F(CliTest, EachCommandHasItsHelp) {
   }
   EXPECT_GE(commands, 2);
   // After "--" it is an operand.
-  EXPECT_EQ(Cli({"analyze", "--", "--help"}).err, "Log file not exists.\n");
+  EXPECT_EQ(Cli({"analyze", "--", "--help"}).err, "corvanel-cli: --help: Log file not exists.\n");
 }
 
 TEST_F(CliTest, ExportOptionsReachTheWriter) {
@@ -179,7 +189,8 @@ TEST_F(CliListings, ProblemsPrintsLinesOrJsonOfTheKindsAsked) {
   EXPECT_EQ(Cli({"problems", "--kind", "crc,nonsense", log_}).status, kExitUsage);
   const CliResult missing = Cli({"problems", dir_.Path("none").string()});
   EXPECT_EQ(missing.status, kExitFailure);
-  EXPECT_EQ(missing.err, "Log file not exists.\n");
+  EXPECT_EQ(missing.err,
+            "corvanel-cli: " + dir_.Path("none").string() + ": Log file not exists.\n");
 }
 
 TEST_F(CliListings, LinksPrintsRowsAndTotals) {

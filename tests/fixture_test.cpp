@@ -1,7 +1,8 @@
 // The command line over the logs of tests/fixtures, compared byte for byte with their
 // expected report and exports, and the README's example report against the program.
 // Each case's folder holds its log, the file `commands` ("EXPECTED: ARGUMENTS" per line)
-// and the expected outputs; make_fixtures.py beside them writes them.
+// and the expected outputs, with the notes expected on standard error in EXPECTED.notes
+// where there are any; make_fixtures.py beside them writes the logs and outputs.
 #include <gtest/gtest.h>
 #include <utime.h>
 
@@ -63,9 +64,10 @@ std::vector<FixtureCommand> ReadFixtureCommands() {
 
 // Runs the command line in a fresh folder that holds a copy of `log` at `relative`,
 // modified at kFixtureTime, as a user would from there: LOG in `args` stands for the copy,
-// OUTPUT for an export file. Returns what `analyze` prints or what `export` writes.
+// OUTPUT for an export file. Returns what `analyze` prints or what `export` writes; the
+// notes on standard error must be `notes`.
 std::string RunOnCopy(const fs::path& log, const std::string& relative,
-                      std::vector<std::string> args) {
+                      std::vector<std::string> args, const std::string& notes = "") {
   setenv("LC_ALL", "C", 1);
   setenv("TZ", "UTC", 1);
   testing::TempDir dir;
@@ -84,7 +86,7 @@ std::string RunOnCopy(const fs::path& log, const std::string& relative,
   const testing::CliResult result = testing::Cli(args);
   fs::current_path(before);
   EXPECT_EQ(result.status, kExitSuccess);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, notes);
   if (args.empty() || args[0] != "export") return result.out;
   EXPECT_EQ(result.out, "");
   return testing::ReadFile(output);
@@ -98,7 +100,12 @@ TEST_P(Fixture, OutputEqualsTheExpectedFile) {
   ASSERT_FALSE(c.log.empty()) << "no log " << c.case_name << ".bin or .txt";
   ASSERT_TRUE(fs::exists(folder / c.expected)) << c.expected;
   const std::string expected = testing::ReadFile((folder / c.expected).string());
-  EXPECT_EQ(testing::FirstDifference(RunOnCopy(folder / c.log, c.log, c.args), expected), "");
+  const fs::path notes = folder / (c.expected + ".notes");
+  EXPECT_EQ(testing::FirstDifference(
+                RunOnCopy(folder / c.log, c.log, c.args,
+                          fs::exists(notes) ? testing::ReadFile(notes.string()) : ""),
+                expected),
+            "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fixture, ::testing::ValuesIn(ReadFixtureCommands()),

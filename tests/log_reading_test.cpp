@@ -25,10 +25,10 @@ struct Outcome {
 Outcome Read(const std::string& path, unsigned workers, const AssemblyPlan& plan = {}) {
   Outcome outcome;
   auto log = PosixFileSystem().OpenLog(path);
-  outcome.stats->LogFileSize = log->size;
+  outcome.stats->LogFileSize = log.size;
   testing::RecordingHost host;
   RecordBuffer output;
-  ReadLog(*log->reader, LogTypeSelection::Autodetect, plan,
+  ReadLog(*log.reader, LogTypeSelection::Autodetect, plan,
           plan.Mode == kAnalysis ? nullptr : &output, *outcome.stats, host, workers,
           SegmentSizes::For(plan));
   outcome.gauge = host.gauge;
@@ -154,9 +154,9 @@ TEST(LogReading, ReadFailureInALaterSegmentStopsThereAsInOnePass) {
       files.fail_read_at = fail_at;
       auto log = files.OpenLog(path);
       RunStats stats;
-      stats.LogFileSize = log->size;
+      stats.LogFileSize = log.size;
       testing::RecordingHost host;
-      EXPECT_THROW(ReadLog(*log->reader, LogTypeSelection::Binary, AssemblyPlan{}, nullptr, stats,
+      EXPECT_THROW(ReadLog(*log.reader, LogTypeSelection::Binary, AssemblyPlan{}, nullptr, stats,
                            host, workers, SegmentSizes{}),
                    FileError);
       // Every frame wholly inside the blocks before the failing one counts.

@@ -46,7 +46,7 @@ const std::string& MemoryFile::Contents() {
 void MemoryFile::MakeRoom(std::size_t count) {
   if (contents_.size() + used_ > room) {
     used_ = 0;
-    throw FileError("No space left on device");
+    throw OutputError("No space left on device");
   }
   contents_.append(Begin(), used_);
   used_ = 0;

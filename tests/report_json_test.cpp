@@ -138,14 +138,17 @@ TEST_F(ReportJson, FailedRunsExitWithOne) {
   // Reading a process's memory at address 0 fails with an I/O error.
   const CliResult failed = Cli({"analyze", "--json", "/proc/self/mem"});
   EXPECT_EQ(failed.status, kExitFailure);
-  EXPECT_EQ(failed.err, "Unable to finish the file processing\nInput/output error\n");
+  EXPECT_EQ(failed.err,
+            "corvanel-cli: /proc/self/mem: Unable to finish the file processing\nInput/output "
+            "error\n");
   EXPECT_EQ(json::parse(failed.out)["failure"], "Input/output error");
   EXPECT_EQ(json::parse(Cli({"analyze", "--json", log_}).out)["failure"], nullptr);
 
   const CliResult missing = Cli({"analyze", "--json", dir_.Path("missing").string()});
   EXPECT_EQ(missing.status, kExitFailure);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "Log file not exists.\n");
+  EXPECT_EQ(missing.err,
+            "corvanel-cli: " + dir_.Path("missing").string() + ": Log file not exists.\n");
 }
 
 // Bytes of a path that are not UTF-8 become U+FFFD; the rest stays as it is.

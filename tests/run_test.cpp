@@ -249,7 +249,7 @@ std::vector<std::string> ReportOfFigures(const std::vector<std::uint8_t>& log,
   RunStats stats = testing::Assemble(log);
   stats.LogFileSize = static_cast<std::int64_t>(size);
   stats.LogIsBinary = binary;
-  stats.LogFileDate = PosixFileSystem().OpenLog(path)->modified;
+  stats.LogFileDate = PosixFileSystem().OpenLog(path).modified;
   RecordingHost host;
   AppendReport(stats, path, RegionalSettings::Classic(), host);
   return host.lines;

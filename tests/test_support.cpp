@@ -75,14 +75,14 @@ class FaultyOutputStream final : public OutputStream {
       const auto part = static_cast<std::size_t>(limit - written_);  // a short write first
       real_->Write(data, part);
       written_ += static_cast<std::int64_t>(part);
-      throw FileError(faults_.error);
+      throw OutputError(faults_.error);
     }
     real_->Write(data, count);
     written_ += static_cast<std::int64_t>(count);
   }
   // A failed commit leaves the real output uncommitted, as a failed flush to disk does.
   void Commit() override {
-    if (faults_.fail_commit) throw FileError(faults_.error);
+    if (faults_.fail_commit) throw OutputError(faults_.error);
     real_->Commit();
   }
 
@@ -136,10 +136,13 @@ bool MemoryFileSystem::SameFile(const std::string& a, const std::string& b) {
   return a == b && files.count(a) > 0;
 }
 
-std::optional<OpenedLog> MemoryFileSystem::OpenLog(const std::string& path) {
-  const auto file = files.find(path);
-  if (file == files.end()) return std::nullopt;
+OpenedLog MemoryFileSystem::OpenLog(const std::string& path) {
   OpenedLog log;
+  const auto file = files.find(path);
+  if (file == files.end()) {
+    log.found = false;
+    return log;
+  }
   log.reader = std::make_unique<MemoryLogReader>(file->second);
   log.size = static_cast<std::int64_t>(file->second.size());
   log.modified = modified;
@@ -154,23 +157,23 @@ bool FaultyFileSystem::SameFile(const std::string& a, const std::string& b) {
   return real_.SameFile(a, b);
 }
 
-std::optional<OpenedLog> FaultyFileSystem::OpenLog(const std::string& path) {
+OpenedLog FaultyFileSystem::OpenLog(const std::string& path) {
   if (before_open) before_open();
-  std::optional<OpenedLog> log = real_.OpenLog(path);
-  if (!log || !log->reader) return log;
+  OpenedLog log = real_.OpenLog(path);
+  if (!log.reader) return log;
   if (fail_open) {
-    log->reader.reset();
-    log->size = 0;
-    log->failure = error;
+    log.reader.reset();
+    log.size = 0;
+    log.failure = error;
     return log;
   }
-  log->reader = std::make_unique<FaultyLogReader>(std::move(log->reader), *this);
-  if (reported_size) log->size = *reported_size;
+  log.reader = std::make_unique<FaultyLogReader>(std::move(log.reader), *this);
+  if (reported_size) log.size = *reported_size;
   return log;
 }
 
 std::unique_ptr<OutputStream> FaultyFileSystem::CreateOutput(const std::string& path) {
-  if (fail_create) throw FileError(error);
+  if (fail_create) throw OutputError(error);
   return std::make_unique<FaultyOutputStream>(real_.CreateOutput(path), *this);
 }
 

@@ -51,7 +51,7 @@ class RecordingHost : public RunHost {
 class MemoryFileSystem : public FileSystem {
  public:
   bool SameFile(const std::string& a, const std::string& b) override;
-  std::optional<OpenedLog> OpenLog(const std::string& path) override;
+  OpenedLog OpenLog(const std::string& path) override;
   std::unique_ptr<OutputStream> CreateOutput(const std::string& path) override;
 
   std::map<std::string, std::string> files;
@@ -66,7 +66,7 @@ class FaultyFileSystem : public FileSystem {
   explicit FaultyFileSystem(FileSystem& real = PosixFileSystem()) : real_(real) {}
 
   bool SameFile(const std::string& a, const std::string& b) override;
-  std::optional<OpenedLog> OpenLog(const std::string& path) override;
+  OpenedLog OpenLog(const std::string& path) override;
   std::unique_ptr<OutputStream> CreateOutput(const std::string& path) override;
 
   std::string error = "Input/output error";

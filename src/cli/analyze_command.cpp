@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/cli_help.h"
 #include "cli/cli_host.h"
 #include "cli/command.h"
 #include "cli/report_json.h"
@@ -10,6 +11,7 @@
 #include "io/report_file.h"
 #include "run/messages.h"
 #include "run/run.h"
+#include "util/printable_text.h"
 
 namespace corvanel {
 
@@ -48,7 +50,8 @@ class AnalyzeCommand final : public Command {
     to_file_ = report_option_->count() > 0;
     // Writing the report over the log would lose the log.
     if (to_file_ && PosixFileSystem().SameFile(inputs_.LogPath, report_path_)) {
-      err << messages::kReportIsLogFile << "\n";
+      err << kProgram << ": " << PrintableText(report_path_) << ": " << messages::kReportIsLogFile
+          << "\n";
       return kExitFailure;
     }
     bool failed = json_ ? RunForJson(out, err) : RunForReport(out, err);
@@ -60,14 +63,14 @@ class AnalyzeCommand final : public Command {
   // Each returns whether the command failed.
   bool RunForReport(std::ostream& out, std::ostream& err) {
     CliHost host(out, err, to_file_ ? CliHost::Lines::kKeep : CliHost::Lines::kPrint);
-    ProcessUECP(inputs_, host);
+    PrintNotes(err, inputs_, ProcessUECP(inputs_, host));
     if (!to_file_ || host.lines().empty()) return host.failed();
     return !Save(err, [&] { WriteReportFile(host.lines(), report_path_); }) || host.failed();
   }
 
   bool RunForJson(std::ostream& out, std::ostream& err) {
     JsonHost host(out, err, inputs_.LogPath);
-    ProcessUECP(inputs_, host);
+    PrintNotes(err, inputs_, ProcessUECP(inputs_, host));
     if (host.json().empty()) return host.failed();
     if (!to_file_) {
       out << host.json();
@@ -82,8 +85,11 @@ class AnalyzeCommand final : public Command {
     try {
       write();
       return true;
+    } catch (const CreationError& error) {
+      err << kProgram << ": " << error.what() << ": " << error.cause() << "\n";
+      return false;
     } catch (const FileError& error) {
-      err << error.what() << "\n";
+      err << kProgram << ": " << error.what() << "\n";
       return false;
     }
   }

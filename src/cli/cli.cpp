@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/cli_help.h"
+#include "cli/cli_host.h"
 #include "cli/command.h"
 #include "util/printable_text.h"
 #include "util/version.h"
@@ -142,11 +143,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args.empty()) throw UsageError("missing command (" + JoinWords(names, " or ") + ")");
     if (IsHelp(args[0])) {
       PrintHelp(out, program);
-      return kExitSuccess;
+      return FlushOutput(out, err, "the help") ? kExitSuccess : kExitFailure;
     }
     if (args[0] == "--version") {
       out << kProgram << " " << kVersion << "\n";
-      return kExitSuccess;
+      return FlushOutput(out, err, "the version") ? kExitSuccess : kExitFailure;
     }
     const auto found = std::find(names.begin(), names.end(), args[0]);
     if (found == names.end()) throw UsageError("unknown command '" + args[0] + "'");
@@ -155,7 +156,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     chosen = &subcommand;
     if (!ParseCommand(program, subcommand, command, args)) {
       PrintCommandHelp(out, subcommand);
-      return kExitSuccess;
+      return FlushOutput(out, err, "the help") ? kExitSuccess : kExitFailure;
     }
     return command.Run(out, err);
   } catch (const UsageError& error) {

@@ -3,11 +3,20 @@
 #include <ostream>
 
 #include "cli/cli_help.h"
+#include "run/notes.h"
+#include "util/printable_text.h"
 
 namespace corvanel {
 
 void CliHost::ShowError(const std::string& message) {
-  err_ << message << "\n";
+  err_ << kProgram << ": " << message << "\n";
+  failed_ = true;
+}
+
+void CliHost::ShowFileError(const std::string& file, const std::string& message,
+                            const std::string& cause) {
+  err_ << kProgram << ": " << PrintableText(file) << ": " << message << "\n";
+  if (!cause.empty()) err_ << cause << "\n";
   failed_ = true;
 }
 
@@ -21,6 +30,13 @@ void CliHost::AppendReportLine(const std::string& line) {
       break;
     case Lines::kDrop:
       break;
+  }
+}
+
+void PrintNotes(std::ostream& err, const RunInputs& inputs, const RunOutcome& outcome) {
+  if (!outcome.stats || outcome.failed) return;
+  for (const std::string& note : RunNotes(inputs, *outcome.stats, outcome.first_block)) {
+    err << kProgram << ": note: " << note << "\n";
   }
 }
 

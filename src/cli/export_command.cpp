@@ -49,7 +49,7 @@ class ExportCommand final : public Command {
     inputs_.Export.FilterAddress = address_option_->count() > 0;
     inputs_.Export.FilterMecs = mecs_option_->count() > 0;
     CliHost host(out, err, CliHost::Lines::kPrint);
-    ProcessUECP(inputs_, host);
+    PrintNotes(err, inputs_, ProcessUECP(inputs_, host));
     return host.failed() ? kExitFailure : kExitSuccess;
   }
 

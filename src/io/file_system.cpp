@@ -30,6 +30,22 @@ class PosixLogReader final : public LogReader {
   int fd_;
 };
 
+OpenedLog NotALog(std::string reason) {
+  OpenedLog log;
+  log.found = false;
+  log.failure = std::move(reason);
+  return log;
+}
+
+// Why a file of this mode is no log, in the words of the system's own messages.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(mode)) return "Is a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device";
+  if (S_ISSOCK(mode)) return "Is a socket";
+  return "Is not a regular file";
+}
+
 class Posix final : public FileSystem {
  public:
   bool SameFile(const std::string& a, const std::string& b) override {
@@ -39,7 +55,7 @@ class Posix final : public FileSystem {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
 
-  std::optional<OpenedLog> OpenLog(const std::string& path) override {
+  OpenedLog OpenLog(const std::string& path) override {
     // Non-blocking, so that a FIFO cannot hang the opening; a terminal does not become
     // the process's own.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -48,13 +64,18 @@ class Posix final : public FileSystem {
     if (fd < 0) {
       const int error = errno;
       // A regular file that cannot be opened is still there: the run fails on it.
-      if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
+      if (::stat(path.c_str(), &facts) != 0) {
+        // "Log file not exists." says it when nothing is there.
+        return NotALog(errno == ENOENT ? "" : std::strerror(errno));
+      }
+      if (!S_ISREG(facts.st_mode)) return NotALog(KindOf(facts.st_mode));
       log.modified = facts.st_mtime;
       log.failure = std::strerror(error);
       return log;
     }
     log.reader = std::make_unique<PosixLogReader>(fd);
-    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
+    if (::fstat(fd, &facts) != 0) return NotALog(std::strerror(errno));
+    if (!S_ISREG(facts.st_mode)) return NotALog(KindOf(facts.st_mode));
     log.size = facts.st_size;
     log.modified = facts.st_mtime;
     return log;

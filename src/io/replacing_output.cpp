@@ -19,7 +19,7 @@ constexpr std::size_t kMostNameInHidden = 200;
 constexpr int kMostHiddenNameTries = 100;
 
 [[noreturn]] void Throw(int error) {
-  throw FileError(std::strerror(error));
+  throw OutputError(std::strerror(error));
 }
 
 // The folder part of a path up to its last slash, which it keeps; empty for a name in the

@@ -13,8 +13,8 @@ void WriteFile(const std::string& path, FileSystem& files, Write&& write) {
   std::unique_ptr<OutputStream> stream;
   try {
     stream = files.CreateOutput(path);
-  } catch (const FileError&) {
-    throw FileError("Cannot create file " + PrintableText(path));
+  } catch (const FileError& error) {
+    throw CreationError("Cannot create file " + PrintableText(path), error.what());
   }
   FileOutput file(std::move(stream));
   try {

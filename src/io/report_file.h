@@ -4,16 +4,29 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/file_system.h"
 
 namespace corvanel {
 
+// A file that could not be created: what() is the message the window shows, "Cannot
+// create file <path>"; `cause` is the system's reason, which the command line adds.
+class CreationError : public FileError {
+ public:
+  CreationError(const std::string& message, std::string cause)
+      : FileError(message), cause_(std::move(cause)) {}
+  const std::string& cause() const { return cause_; }
+
+ private:
+  std::string cause_;
+};
+
 // Creates the file or replaces it, only once every line is written: a failure leaves
-// the file of that name as it was. Throws FileError "Cannot create file <path>" when it
-// cannot be created, or "Cannot write file <path>: " and the system's text when writing
-// or committing fails.
+// the file of that name as it was. Throws CreationError when it cannot be created, or
+// FileError "Cannot write file <path>: " and the system's text when writing or
+// committing fails.
 void WriteReportFile(const std::vector<std::string>& lines, const std::string& path,
                      FileSystem& files = PosixFileSystem());
 

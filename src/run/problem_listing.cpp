@@ -28,7 +28,7 @@ std::unique_ptr<RunStats> ListProblems(const std::string& log_path, LogTypeSelec
   } catch (const std::exception& error) {
     failure = error.what();
   }
-  if (failure) host.ShowError(std::string(messages::kUnableToFinish) + "\n" + *failure);
+  if (failure) ShowRunFailure(host, log_path, *failure);
   return stats;
 }
 

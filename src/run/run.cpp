@@ -25,9 +25,16 @@ std::optional<OpenedLog> StartRun(const std::string& log_path, RunHost& host, Fi
     host.ShowError(messages::kNoLogFileOpened);
     return std::nullopt;
   }
-  std::optional<OpenedLog> log = files.OpenLog(log_path);
-  if (!log) host.ShowError(messages::kLogFileNotExists);
+  OpenedLog log = files.OpenLog(log_path);
+  if (!log.found) {
+    host.ShowFileError(log_path, messages::kLogFileNotExists, log.failure);
+    return std::nullopt;
+  }
   return log;
+}
+
+void ShowRunFailure(RunHost& host, const std::string& file, const std::string& failure) {
+  host.ShowFileError(file, std::string(messages::kUnableToFinish) + "\n" + failure, "");
 }
 
 RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files,
@@ -38,20 +45,21 @@ RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files
   const bool exporting = inputs.Mode != kAnalysis;
   // The export would take the place of the log.
   if (exporting && files.SameFile(inputs.LogPath, inputs.ExportPath)) {
-    host.ShowError(messages::kExportIsLogFile);
+    host.ShowFileError(inputs.ExportPath, messages::kExportIsLogFile, "");
     return outcome;
   }
 
   try {
     outcome.stats = std::make_unique<RunStats>();
   } catch (const std::bad_alloc&) {  // not even room for the figures: nothing to report
-    host.ShowError(std::string(messages::kUnableToFinish) + "\n" + messages::kOutOfMemory);
+    ShowRunFailure(host, inputs.LogPath, messages::kOutOfMemory);
     return outcome;
   }
   RunStats& stats = *outcome.stats;
   stats.LogFileDate = log->modified;
   std::unique_ptr<FileOutput> export_file;
   std::optional<std::string> failure;
+  std::string failed_file = inputs.LogPath;  // the file that the failure concerns
   try {
     // The export file before the log: a log that cannot be read fails after it.
     if (exporting)
@@ -67,12 +75,15 @@ RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files
     if (export_file) std::exchange(export_file, nullptr)->Close();
   } catch (const std::bad_alloc&) {
     failure = messages::kOutOfMemory;
+  } catch (const OutputError& error) {
+    failure = error.what();
+    failed_file = inputs.ExportPath;
   } catch (const std::exception& error) {
     failure = error.what();
   }
   if (failure) {
     if (export_file) export_file->CloseAfterFailure();
-    host.ShowError(std::string(messages::kUnableToFinish) + "\n" + *failure);
+    ShowRunFailure(host, failed_file, *failure);
     outcome.failed = true;
   }
   if (!exporting) {

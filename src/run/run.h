@@ -45,4 +45,8 @@ RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files
 // regular file that could not be opened (the run fails on it once it has begun).
 std::optional<OpenedLog> StartRun(const std::string& log_path, RunHost& host, FileSystem& files);
 
+// Shows the failure that ended a run which had begun: "Unable to finish the file
+// processing" and the failure's text, about `file` (the log, or the output that failed).
+void ShowRunFailure(RunHost& host, const std::string& file, const std::string& failure);
+
 }  // namespace corvanel

@@ -87,7 +87,8 @@ TEST_F(CliRobustness, AnyByteStringIsAPath) {
     const std::string out = dir_.Path("out " + name).string();
     const CliResult exported = Cli({"export", "--no-details", "--", log, out});
     EXPECT_EQ(exported.status, kExitSuccess) << name;
-    EXPECT_EQ(exported.out + exported.err, "") << name;
+    EXPECT_EQ(exported.out, "") << name;
+    EXPECT_EQ(exported.err, "corvanel-cli: note: The export wrote 1 frame.\n") << name;
     EXPECT_EQ(testing::ReadFile(out).rfind("FE 00 41 ", 0), 0u) << name;
 
     const std::string report = dir_.Path("report " + name).string();
@@ -126,18 +127,25 @@ TEST_F(CliRobustness, FilesThatAreNotRegularOrCannotBeCreated) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"analyze", dir_.Path("fifo").string()}, "Log file not exists.\n"},
-      {{"analyze", "/dev/null"}, "Log file not exists.\n"},
-      {{"export", folder, dir_.Path("out").string()}, "Log file not exists.\n"},
-      {{"analyze", "-o", folder, log_}, "Cannot create file " + folder + "\n"},
-      {{"analyze", "-o", missing, log_}, "Cannot create file " + missing + "\n"},
+      {{"analyze", dir_.Path("fifo").string()},
+       "corvanel-cli: " + dir_.Path("fifo").string() + ": Log file not exists.\nIs a FIFO\n"},
+      {{"analyze", "/dev/null"}, "corvanel-cli: /dev/null: Log file not exists.\nIs a device\n"},
+      {{"export", folder, dir_.Path("out").string()},
+       "corvanel-cli: " + folder + ": Log file not exists.\nIs a directory\n"},
+      {{"analyze", "-o", folder, log_},
+       "corvanel-cli: Cannot create file " + folder + ": Is a directory\n"},
+      {{"analyze", "-o", missing, log_},
+       "corvanel-cli: Cannot create file " + missing + ": No such file or directory\n"},
       {{"analyze", "-o", dir_.Path("no\nfolder/r.txt").string(), log_},
-       "Cannot create file " + dir_.Path("no?folder/r.txt").string() + "\n"},
+       "corvanel-cli: Cannot create file " + dir_.Path("no?folder/r.txt").string() +
+           ": No such file or directory\n"},
       {{"analyze", "-o", "/dev/full", log_},
-       "Cannot write file /dev/full: No space left on device\n"},
-      {{"analyze", "-o", log_, log_}, "The report file cannot be the log file.\n"},
+       "corvanel-cli: Cannot write file /dev/full: No space left on device\n"},
+      {{"analyze", "-o", log_, log_},
+       "corvanel-cli: " + log_ + ": The report file cannot be the log file.\n"},
       {{"export", log_, missing},
-       "Unable to finish the file processing\nNo such file or directory\n"},
+       "corvanel-cli: " + missing +
+           ": Unable to finish the file processing\nNo such file or directory\n"},
   };
   for (const auto& c : cases) {
     const CliResult r = Cli(c.args);
@@ -159,11 +167,15 @@ TEST_F(CliRobustness, ProcessKeepsStatusOutputAndErrorsApart) {
   } cases[] = {
       {{"analyze", log_}, kExitSuccess, true, ""},
       {{"analyze", odd}, kExitSuccess, true, ""},
-      {{"analyze", dir_.Path("missing").string()}, kExitFailure, false, "Log file not exists.\n"},
+      {{"analyze", dir_.Path("missing").string()},
+       kExitFailure,
+       false,
+       "corvanel-cli: " + dir_.Path("missing").string() + ": Log file not exists.\n"},
       {{"export", log_, "/dev/full"},
        kExitFailure,
        false,
-       "Unable to finish the file processing\nNo space left on device\n"},
+       "corvanel-cli: /dev/full: Unable to finish the file processing\nNo space left on "
+       "device\n"},
       {{"analyze"},
        kExitUsage,
        false,
@@ -188,10 +200,22 @@ TEST_F(CliRobustness, ProcessKeepsStatusOutputAndErrorsApart) {
   }
 }
 
-TEST_F(CliRobustness, ReportThatCannotBePrintedFails) {
-  const auto r = testing::RunCliProcess({"analyze", log_}, "/dev/full");
-  EXPECT_EQ(r.status, kExitFailure);
-  EXPECT_EQ(r.err, "corvanel-cli: cannot write the report to standard output\n");
+// Standard output that cannot be written fails the command, whatever it prints.
+TEST_F(CliRobustness, OutputThatCannotBePrintedFails) {
+  const struct {
+    std::vector<std::string> args;
+    const char* what;
+  } cases[] = {
+      {{"analyze", log_}, "the report"},
+      {{"--help"}, "the help"},
+      {{"analyze", "--help"}, "the help"},
+      {{"--version"}, "the version"},
+  };
+  for (const auto& c : cases) {
+    const auto r = testing::RunCliProcess(c.args, "/dev/full");
+    EXPECT_EQ(r.status, kExitFailure) << c.what;
+    EXPECT_EQ(r.err, std::string("corvanel-cli: cannot write ") + c.what + " to standard output\n");
+  }
 }
 
 }  // namespace
