@@ -50,8 +50,9 @@ void ExportWithDetails(const Frame& frame, corvanel::ExportMode mode) {
   static auto stats = std::make_unique<corvanel::RunStats>();
   static auto record = std::make_unique<corvanel::FrameRecord>();
   static corvanel::RecordBuffer file;
+  static std::int64_t written = 0;
   file.Clear();
-  corvanel::FrameExporter exporter(mode, corvanel::ExportSettings{}, file);
+  corvanel::FrameExporter exporter(mode, corvanel::ExportSettings{}, file, written);
   corvanel::AnalyzeFrame(frame, *stats, record.get());
   exporter.TakeFrame(frame, record.get());
   Require(file.Contents().rfind("[FE ", 0) == 0);

@@ -7,82 +7,84 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
 #include "uecp/faults.h"
 
 namespace corvanel {
 
-// How many good frames carried each address word. It notes which blocks of 1,024 words
-// hold counts: a block is zeroed when a word in it is first counted, and adding it to a
-// total, assigning it, comparing it and listing its counts visit only those blocks. A
-// fresh tally costs nothing, and a segment of a log, read among hundreds, holds a handful
-// of addresses.
+// How many good frames carried each address word, in blocks of 1,024 words that are
+// made (zeroed) when a word in them is first counted. Adding it to a total, assigning it,
+// comparing it and listing its counts visit only those blocks. A fresh tally costs next
+// to nothing, and a segment of a log, read among hundreds, holds a handful of addresses.
 class AddressTally {
  public:
   static constexpr std::size_t kWords = 65536;
 
-  AddressTally() {}  // the counts are left unwritten until their block is first used
+  AddressTally() = default;
   AddressTally(const AddressTally& other) { *this = other; }
+  AddressTally(AddressTally&&) noexcept = default;
+  AddressTally& operator=(AddressTally&&) noexcept = default;
   AddressTally& operator=(const AddressTally& other) {
-    ForEachUsedBlock(other.used_blocks_, [&](std::size_t first) {
-      std::copy_n(other.counts_.begin() + first, kBlock, counts_.begin() + first);
-    });
-    used_blocks_ = other.used_blocks_;
+    if (this == &other) return *this;
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+      if (!other.blocks_[b]) {
+        blocks_[b].reset();
+      } else {
+        std::copy_n(other.blocks_[b].get(), kBlock, Block(b));
+      }
+    }
     return *this;
   }
 
   std::int64_t operator[](std::size_t word) const {
-    return used_blocks_ & BitOf(word) ? counts_[word] : 0;
+    const std::int64_t* const block = blocks_[word / kBlock].get();
+    return block ? block[word % kBlock] : 0;
   }
-  std::int64_t& operator[](std::size_t word) {
-    if (!(used_blocks_ & BitOf(word))) [[unlikely]] {
-      std::fill_n(counts_.begin() + word / kBlock * kBlock, kBlock, 0);
-      used_blocks_ |= BitOf(word);
-    }
-    return counts_[word];
-  }
+  std::int64_t& operator[](std::size_t word) { return Block(word / kBlock)[word % kBlock]; }
   std::size_t size() const { return kWords; }
   bool operator==(const AddressTally& other) const {
-    bool same = true;
-    ForEachUsedBlock(used_blocks_ | other.used_blocks_, [&](std::size_t first) {
-      for (std::size_t word = first; word < first + kBlock; ++word) {
-        same = same && (*this)[word] == other[word];
+    for (std::size_t word = 0; word < kWords; word += kBlock) {
+      if (!blocks_[word / kBlock] && !other.blocks_[word / kBlock]) continue;
+      for (std::size_t i = word; i < word + kBlock; ++i) {
+        if ((*this)[i] != other[i]) return false;
       }
-    });
-    return same;
+    }
+    return true;
   }
 
   void AddTo(AddressTally& total) const {
-    ForEachUsedBlock(used_blocks_, [&](std::size_t first) {
-      std::int64_t* const sum = &total[first];  // zeroes the block if it was not used
-      for (std::size_t i = 0; i < kBlock; ++i) sum[i] += counts_[first + i];
-    });
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+      if (!blocks_[b]) continue;
+      std::int64_t* const sum = total.Block(b);
+      for (std::size_t i = 0; i < kBlock; ++i) sum[i] += blocks_[b][i];
+    }
   }
 
   // Calls on_count(word, count) for every word with a count, in ascending order.
   template <class OnCount>
   void ForEachCount(OnCount&& on_count) const {
-    ForEachUsedBlock(used_blocks_, [&](std::size_t first) {
-      for (std::size_t word = first; word < first + kBlock; ++word) {
-        if (counts_[word] != 0) on_count(word, counts_[word]);
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+      if (!blocks_[b]) continue;
+      for (std::size_t i = 0; i < kBlock; ++i) {
+        if (blocks_[b][i] != 0) on_count(b * kBlock + i, blocks_[b][i]);
       }
-    });
-  }
-
- private:
-  static constexpr std::size_t kBlock = kWords / 64;
-
-  static std::uint64_t BitOf(std::size_t word) { return std::uint64_t{1} << (word / kBlock); }
-
-  template <class OnBlock>
-  static void ForEachUsedBlock(std::uint64_t blocks, OnBlock&& on_block) {
-    for (; blocks != 0; blocks &= blocks - 1) {
-      on_block(static_cast<std::size_t>(__builtin_ctzll(blocks)) * kBlock);
     }
   }
 
-  std::array<std::int64_t, kWords> counts_;  // only those of the used blocks are written
-  std::uint64_t used_blocks_ = 0;            // bit b: block b has been zeroed and may count
+ private:
+  static constexpr std::size_t kBlock = 1024;
+  static constexpr std::size_t kBlocks = kWords / kBlock;
+
+  // Block b, made when first asked for.
+  std::int64_t* Block(std::size_t b) {
+    if (!blocks_[b]) [[unlikely]] {
+      blocks_[b] = std::make_unique<std::int64_t[]>(kBlock);
+    }
+    return blocks_[b].get();
+  }
+
+  std::array<std::unique_ptr<std::int64_t[]>, kBlocks> blocks_;
 };
 
 // How many irregularities of each kind a run met.
@@ -111,9 +113,6 @@ class FaultCounts {
 };
 
 struct RunStats {
-  // Made without writing the address counts (see AddressTally), also by make_unique.
-  RunStats() {}
-
   // Figures that add up over the parts of a log.
   FaultCounts Faults;
   std::int64_t GoodFrames = 0;

@@ -9,11 +9,17 @@ void RecordBuffer::MakeRoom(std::size_t count) {
 }
 
 FileOutput::FileOutput(std::unique_ptr<OutputStream> stream)
-    : OutputBuffer(kBufferSize), stream_(std::move(stream)) {}
+    : OutputBuffer(kFirstBufferSize), stream_(std::move(stream)) {}
 
 FileOutput::~FileOutput() = default;
 
 void FileOutput::MakeRoom(std::size_t count) {
+  // The buffer grows to its full size before the first flush, so the file is written in
+  // the same pieces as with a full buffer from the start.
+  if (storage_.size() < kBufferSize) {
+    storage_.resize(std::min(kBufferSize, std::max(used_ + count, 2 * storage_.size())));
+    if (used_ + count <= storage_.size()) return;
+  }
   Flush();
   if (used_ + count > storage_.size()) storage_.resize(std::max(used_ + count, kBufferSize));
 }

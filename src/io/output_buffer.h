@@ -12,30 +12,9 @@
 #include <vector>
 
 #include "io/file_system.h"
+#include "util/byte_buffer.h"
 
 namespace corvanel {
-
-// Leaves the bytes that a resize adds uninitialised: they are written right after.
-template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitializedAllocator<U>;
-  };
-  UninitializedAllocator() = default;
-  template <class U>
-  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* at) noexcept {
-    ::new (static_cast<void*>(at)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* at, Args&&... args) {
-    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-  }
-};
-
-using ByteBuffer = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
 
 class OutputBuffer {
  public:
@@ -105,6 +84,8 @@ class FileOutput final : public OutputBuffer {
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 20;
+  // What it starts with: a small output never needs the full buffer.
+  static constexpr std::size_t kFirstBufferSize = 64 << 10;
 
   // Flushes what it holds, and grows for a single record larger than the buffer.
   void MakeRoom(std::size_t count) override;

@@ -14,6 +14,7 @@
 #include "io/file_system.h"
 #include "io/output_buffer.h"
 #include "run/block_places.h"
+#include "util/byte_buffer.h"
 
 namespace corvanel {
 

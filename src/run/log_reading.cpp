@@ -68,10 +68,22 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
              RunStats& stats, RunHost& host, unsigned workers, const SegmentSizes& sizes,
              std::vector<std::uint8_t>* first_block) {
   ProgressRule progress(stats.LogFileSize, host);
+  // A listing of problems follows the log in one pass.
+  const bool may_split =
+      workers > 0 && stats.LogFileSize >= sizes.split_threshold && !plan.Problems;
+  // A log smaller than a chunk is read in chunks of its size rounded up to blocks, which a
+  // run over many small logs (a fuzzer's) does not pay a whole chunk for. One that grows
+  // meanwhile is read on to its new end all the same.
+  const std::size_t chunk =
+      may_split || stats.LogFileSize >= static_cast<std::int64_t>(sizes.chunk)
+          ? sizes.chunk
+          : std::min(sizes.chunk,
+                     (static_cast<std::size_t>(stats.LogFileSize) / kDetectionBlockSize + 1) *
+                         kDetectionBlockSize);
 
   // The first chunk is read once: its first block decides the log type.
-  std::vector<std::uint8_t> buffer(sizes.chunk);
-  ChunkInHand hand{buffer, 0, ReadChunk(log, 0, sizes.chunk, buffer.data())};
+  ByteBuffer buffer(chunk);
+  ChunkInHand hand{buffer, 0, ReadChunk(log, 0, chunk, buffer.data())};
   if (hand.chunk.size == 0) {
     if (hand.chunk.failure) throw FileError(*hand.chunk.failure);
     return;  // an empty log: no block, the type stays binary
@@ -83,12 +95,9 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
 
   // A large log is read in one pass up to its first resume point past the first share,
   // and in segments from there on; when they cannot be had, in one pass to its end.
-  Pass pass(plan, output, stats, text, sizes.chunk, progress);
+  Pass pass(plan, output, stats, text, chunk, progress);
   std::optional<ResumePointScanner> resume_points;
-  // A listing of problems follows the log in one pass.
-  if (workers > 0 && stats.LogFileSize >= sizes.split_threshold && !plan.Problems) {
-    resume_points.emplace(text, sizes.share);
-  }
+  if (may_split) resume_points.emplace(text, sizes.share);
   for (;;) {
     std::size_t fed = 0;
     if (resume_points) {
@@ -104,9 +113,9 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
     }
     pass.Feed(buffer.data() + fed, hand.chunk.size - fed);
     if (hand.chunk.failure) throw FileError(*hand.chunk.failure);
-    if (hand.chunk.size < sizes.chunk) break;
+    if (hand.chunk.size < chunk) break;
     hand.offset += static_cast<std::int64_t>(hand.chunk.size);
-    hand.chunk = ReadChunk(log, hand.offset, sizes.chunk, buffer.data());
+    hand.chunk = ReadChunk(log, hand.offset, chunk, buffer.data());
   }
   pass.Finish(hand.offset + static_cast<std::int64_t>(hand.chunk.size));
 }

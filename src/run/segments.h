@@ -40,8 +40,8 @@ struct SegmentSizes {
 
 // The chunk of the log that the pass has in hand where segments split off.
 struct ChunkInHand {
-  std::vector<std::uint8_t>& bytes;  // room for one chunk, which the reading takes over
-  std::int64_t offset = 0;           // where the chunk begins in the log
+  ByteBuffer& bytes;        // room for one chunk, which the reading takes over
+  std::int64_t offset = 0;  // where the chunk begins in the log
   Chunk chunk;
 };
 

@@ -15,6 +15,7 @@
 #include "run/assembly.h"
 #include "run/block_places.h"
 #include "run/log_chunks.h"
+#include "util/byte_buffer.h"
 
 namespace corvanel {
 
