@@ -29,8 +29,13 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-// A detail is one line that begins with a blank.
-void CheckDetail(const std::string& detail) {
+// Renders a detail into a string kept from input to input, and checks that it is one
+// line that begins with a blank.
+void CheckDetail(const Frame& frame, std::int32_t index, std::uint8_t code,
+                 std::optional<std::int32_t> last_index) {
+  static std::string detail;
+  detail.clear();
+  corvanel::AppendMECDetail(detail, frame, index, code, last_index);
   Require(detail.rfind(" MEC ", 0) == 0);
   Require(detail.find_first_of("\r\n") == std::string::npos);
 }
@@ -40,21 +45,25 @@ void Walk(const Frame& frame) {
     const std::uint8_t code = frame.At(pos);
     const corvanel::ElementEnd end = corvanel::FindNextElement(frame, pos, code);
     Require(end.next > pos);
-    CheckDetail(corvanel::MECDetail(frame, pos, code, end.LastIndex()));
+    CheckDetail(frame, pos, code, end.LastIndex());
     pos = end.next;
   }
 }
 
-// The analysis and the export of one frame, into memory that lives from input to input.
-void ExportWithDetails(const Frame& frame, corvanel::ExportMode mode) {
+// The analysis and the export of one frame, by exporters and into memory that live from
+// input to input.
+void ExportWithDetails(const Frame& frame, bool keep_stuffing) {
   static auto stats = std::make_unique<corvanel::RunStats>();
   static auto record = std::make_unique<corvanel::FrameRecord>();
   static corvanel::RecordBuffer file;
   static std::int64_t written = 0;
+  static corvanel::FrameExporter keeping(corvanel::kFramesKeepStuffing, corvanel::ExportSettings{},
+                                         file, written);
+  static corvanel::FrameExporter removing(corvanel::kFramesRemoveStuffing,
+                                          corvanel::ExportSettings{}, file, written);
   file.Clear();
-  corvanel::FrameExporter exporter(mode, corvanel::ExportSettings{}, file, written);
   corvanel::AnalyzeFrame(frame, *stats, record.get());
-  exporter.TakeFrame(frame, record.get());
+  (keep_stuffing ? keeping : removing).TakeFrame(frame, record.get());
   Require(file.Contents().rfind("[FE ", 0) == 0);
 }
 
@@ -73,19 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Walk(*frame);
 
-  // The real time clock reads eight bytes past its code, wherever the code stands.
-  for (std::int32_t at = Frame::kCapacity - 12; at <= Frame::kCapacity; ++at) {
-    CheckDetail(corvanel::MECDetail(*frame, at, 0x0D, last_index));
-  }
-  CheckDetail(corvanel::MECDetail(*frame, position, code,
-                                  data[5] == 0 ? std::nullopt : std::optional(last_index)));
+  // The real time clock reads eight bytes past its code, wherever the code stands: also
+  // at the end of the buffer.
+  CheckDetail(*frame, Frame::kCapacity - 12 + data[2] % 13, 0x0D, last_index);
+  CheckDetail(*frame, position, code, data[5] == 0 ? std::nullopt : std::optional(last_index));
 
   // The analysis and the export take frames of 7 to 262 bytes that begin with the start
   // byte, as every frame the assembler hands over does.
   if (frame->FrameLength >= 7 && frame->FrameLength <= 262) {
     frame->FrameBuffer[0] = corvanel::kStartByte;
-    ExportWithDetails(
-        *frame, data[4] & 1 ? corvanel::kFramesKeepStuffing : corvanel::kFramesRemoveStuffing);
+    ExportWithDetails(*frame, data[4] & 1);
   }
   return 0;
 }
