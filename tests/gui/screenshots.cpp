@@ -1,4 +1,5 @@
-// Saves pictures of the main window after a run and of the Export dialog:
+// Saves pictures of the main window after a run, of the Export dialog and of the
+// Problems window:
 //   corvanel_screenshots LOG OUTPUT_FOLDER
 // Runs under any Qt platform (e.g. xvfb-run or QT_QPA_PLATFORM=offscreen).
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "gui/export_dialog.h"
 #include "gui/main_window.h"
 #include "gui/menu_icons.h"
+#include "gui/problems_window.h"
 #include "scripted_dialogs.h"
 
 using namespace corvanel::gui;
@@ -43,7 +45,14 @@ int main(int argc, char** argv) {
         dexp.grab().save(out.filePath(QStringLiteral("export-dialog.png")));
         dexp.RBEXPOutsideData->click();
         dexp.grab().save(out.filePath(QStringLiteral("export-dialog-outside.png")));
-        QApplication::quit();
+        dexp.hide();
+        form.Problems1Click();
+        QTimer::singleShot(300, [&] {
+          for (ProblemsWindow* problems : form.findChildren<ProblemsWindow*>()) {
+            problems->grab().save(out.filePath(QStringLiteral("problems-window.png")));
+          }
+          QApplication::quit();
+        });
       });
     });
   });
