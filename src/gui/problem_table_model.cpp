@@ -108,6 +108,8 @@ QVariant ProblemTableModel::headerData(int section, Qt::Orientation orientation,
   if (orientation != Qt::Horizontal || section < 0 || section >= kColumns) return {};
   if (role == Qt::DisplayRole) return QString::fromLatin1(kHeaders[std::size_t(section)]);
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  // A first click on a header sorts upwards, whatever the style's habit.
+  if (role == Qt::InitialSortOrderRole) return int(Qt::AscendingOrder);
   return {};
 }
 

@@ -132,10 +132,12 @@ class ProblemsWindowTest : public QObject {
   void listsWhatEngineLists();
   void cellsShowPlaceKindDetailsAndFrame();
   void filterShowsTickedKinds();
-  void sortsByPlace();
+  void sortsByPlaceKindOrNumber();
   void copiesSelectedRowsAsLines();
   void savesRowsShown_data();
   void savesRowsShown();
+  void typedNameGetsExtensionOfFileType_data();
+  void typedNameGetsExtensionOfFileType();
   void saveRefusals_data();
   void saveRefusals();
   void controlCharactersOfPathShowAsQuestionMarks();
@@ -323,7 +325,7 @@ void ProblemsWindowTest::filterShowsTickedKinds() {
   QCOMPARE(Rows(*window), expected.lines);
 }
 
-void ProblemsWindowTest::sortsByPlace() {
+void ProblemsWindowTest::sortsByPlaceKindOrNumber() {
   const QString log = Write("mixed.bin", MixedLog());
   const Listing expected = EngineListing(log, log);
   ProblemsWindow* window = OpenProblems(log);
@@ -356,6 +358,16 @@ void ProblemsWindowTest::sortsByPlace() {
       [](const QString& line) { return line.contains(": outside: "); });
   QCOMPARE(Rows(*window), reversed_without_outside);
   window->Kinds->item(int(ProblemKind::Outside))->setCheckState(Qt::Checked);
+  // Kinds go by their names, each in the order found.
+  QList<int> by_kind = order;
+  std::sort(by_kind.begin(), by_kind.end());
+  std::stable_sort(by_kind.begin(), by_kind.end(), [&expected](int a, int b) {
+    return corvanel::NameOf(expected.kinds[a]) < corvanel::NameOf(expected.kinds[b]);
+  });
+  QStringList kinds_in_order;
+  for (const int i : by_kind) kinds_in_order.append(expected.lines[i]);
+  ClickHeader(*window, ProblemTableModel::kKind);
+  QCOMPARE(Rows(*window), kinds_in_order);
   // The number is the order found.
   ClickHeader(*window, ProblemTableModel::kNumber);
   QCOMPARE(Rows(*window), expected.lines);
@@ -433,6 +445,39 @@ void ProblemsWindowTest::savesRowsShown() {
   QCOMPARE(dialogs->shownDialogs, QStringList({"ProblemsSaveDialog"}));
   QVERIFY(dialogs->messages.isEmpty());
   QCOMPARE(ReadFile(saved), wanted);
+}
+
+void ProblemsWindowTest::typedNameGetsExtensionOfFileType_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("saved");
+  QTest::addColumn<bool>("json");
+  const QString text = QString::fromLatin1(ProblemsWindow::kTextFilter);
+  const QString lines = QString::fromLatin1(ProblemsWindow::kJsonLinesFilter);
+  QTest::newRow("text") << text << "list"
+                        << "list.txt" << false;
+  QTest::newRow("JSON Lines") << lines << "list"
+                              << "list.jsonl" << true;
+  // The file type decides the content, whatever the name.
+  QTest::newRow("JSON Lines named .txt") << lines << "list.txt"
+                                         << "list.txt" << true;
+}
+
+void ProblemsWindowTest::typedNameGetsExtensionOfFileType() {
+  QFETCH(QString, filter);
+  QFETCH(QString, typed);
+  QFETCH(QString, saved);
+  QFETCH(bool, json);
+  const QString log = Write("mixed.bin", MixedLog());
+  const Listing expected = EngineListing(log, log);
+  ProblemsWindow* window = OpenProblems(log);
+  QVERIFY(window);
+  dialogs->typeNextFileName(dir->filePath(typed), filter);
+  window->SaveButton->click();
+  QVERIFY(dialogs->messages.isEmpty());
+  const QByteArray first =
+      json ? expected.json[0].toUtf8() + '\n' : expected.lines[0].toLocal8Bit() + "\r\n";
+  QVERIFY(ReadFile(dir->filePath(saved)).startsWith(first));
 }
 
 void ProblemsWindowTest::saveRefusals_data() {

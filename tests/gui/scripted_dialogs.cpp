@@ -1,5 +1,6 @@
 #include "scripted_dialogs.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -25,13 +26,23 @@ QString ScriptedDialogs::RunFileDialog(QFileDialog& dialog) {
   shownDialogs.append(dialog.objectName());
   if (file_names_.isEmpty()) return {};
   const FileName next = file_names_.takeFirst();
+  if (next.typed) return TypeFileName(dialog, next.path, next.nameFilter);
   if (!next.nameFilter.isEmpty()) dialog.selectNameFilter(next.nameFilter);
-  return next.typed ? TypeFileName(dialog, next.path) : next.path;
+  return next.path;
 }
 
-QString ScriptedDialogs::TypeFileName(QFileDialog& dialog, const QString& path) {
+QString ScriptedDialogs::TypeFileName(QFileDialog& dialog, const QString& path,
+                                      const QString& nameFilter) {
   dialog.setResult(QDialog::Rejected);
   dialog.show();
+  auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  if (types && !nameFilter.isEmpty()) {
+    // Chosen with the keyboard, as a user would.
+    QTest::keyClick(types, Qt::Key_Home);
+    while (types->currentText() != nameFilter && types->currentIndex() + 1 < types->count()) {
+      QTest::keyClick(types, Qt::Key_Down);
+    }
+  }
   auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   if (!name) return {};
   name->setText(path);

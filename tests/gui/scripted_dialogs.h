@@ -27,8 +27,11 @@ class ScriptedDialogs final : public UserDialogs {
     file_names_.append({path, false, nameFilter});
   }
   // The next file dialog is shown, gets `path` typed into its name field and Enter, and
-  // returns what it chose then; a dialog that did not take the name is cancelled.
-  void typeNextFileName(const QString& path) { file_names_.append({path, true, {}}); }
+  // returns what it chose then; a dialog that did not take the name is cancelled. The
+  // file type `nameFilter` is chosen first when one is given.
+  void typeNextFileName(const QString& path, const QString& nameFilter = {}) {
+    file_names_.append({path, true, nameFilter});
+  }
   // The next question is answered Yes (true) or No; an unexpected one is answered No.
   void setNextReply(bool yes) { replies_.append(yes); }
   // The next modal dialog first gets `edit` (the user's changes), then closes with
@@ -62,7 +65,7 @@ class ScriptedDialogs final : public UserDialogs {
     bool typed;
     QString nameFilter;
   };
-  QString TypeFileName(QFileDialog& dialog, const QString& path);
+  QString TypeFileName(QFileDialog& dialog, const QString& path, const QString& nameFilter);
 
   QList<FileName> file_names_;
   QList<bool> replies_;
