@@ -26,6 +26,7 @@
 #include "gui/problem_store.h"
 #include "gui/problem_table_model.h"
 #include "gui/user_dialogs.h"
+#include "util/printable_text.h"
 
 namespace corvanel::gui {
 
@@ -42,14 +43,6 @@ QString Problems(std::uint64_t count) {
 
 }  // namespace
 
-std::string PrintablePath(std::string path) {
-  for (char& ch : path) {
-    const auto code = static_cast<unsigned char>(ch);
-    if (code < 0x20 || code == 0x7F) ch = '?';
-  }
-  return path;
-}
-
 ProblemsWindow::ProblemsWindow(std::unique_ptr<const ProblemStore> problems, const QString& log,
                                bool complete, UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -59,7 +52,7 @@ ProblemsWindow::ProblemsWindow(std::unique_ptr<const ProblemStore> problems, con
       sort_column_(ProblemTableModel::kNumber) {
   setObjectName(QStringLiteral("Problems"));
   setAttribute(Qt::WA_DeleteOnClose);
-  const std::string shown = PrintablePath(Local(log));
+  const std::string shown = PrintableText(Local(log));
   setWindowTitle(QStringLiteral("Problems - ") + Local(shown));
   resize(1120, 600);
   Model = new ProblemTableModel(std::move(problems), shown, this);
@@ -265,7 +258,7 @@ void ProblemsWindow::WriteRows(const QString& path, bool json) {
     dialogs_.ShowMessage(this, MessageIcon::Error, QStringLiteral("Error"), refusal);
     return;
   }
-  const QString shown = Local(PrintablePath(Local(path)));
+  const QString shown = Local(PrintableText(Local(path)));
   QString failure;
   Busy([this, &path, json, &shown, &failure] {
     QSaveFile file(path);

@@ -24,10 +24,6 @@ class ProblemStore;
 class ProblemTableModel;
 class UserDialogs;
 
-// A path as one line of text: control characters show as '?', so that a file name cannot
-// break a line or change how the rest is shown.
-std::string PrintablePath(std::string path);
-
 class ProblemsWindow : public QWidget {
   Q_OBJECT
 
