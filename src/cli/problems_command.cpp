@@ -40,6 +40,8 @@ class ProblemPrinter final : public ProblemSink, public SequenceProblemSink {
     }
   }
 
+  // Only the sequence kinds need the good frames.
+  bool WantsGoodFrames() const override { return links_ != nullptr; }
   void TakeGoodFrame(const Frame& frame, const FrameRecord& record, const Place& start) override {
     if (links_) links_->TakeGoodFrame(frame, record, start);
   }

@@ -29,6 +29,7 @@ FrameAssembler::FrameAssembler(Frame& frame, RunStats& stats, FrameSink* sink,
 void FrameAssembler::ListProblems(ProblemSink* problems, PlaceFinder* places) {
   problems_ = problems;
   places_ = places;
+  problems_want_frames_ = problems_ && problems_->WantsGoodFrames();
   hands_frames_on_ = sink_ != nullptr || problems_ != nullptr;
 }
 
@@ -129,8 +130,9 @@ void FrameAssembler::TakeGoodFrame(const std::uint8_t* stop) {
   const bool record = sink_wants_record_ || problems_ != nullptr;
   AnalyzeFrame(frame_, stats_, record ? &record_ : nullptr);
   if (problems_) {
-    ReportContent(places_->PlaceOf(stop).offset);
-    problems_->TakeGoodFrame(frame_, record_, frame_start_);
+    if (record_.HasContentProblem()) [[unlikely]]
+      ReportContent(places_->PlaceOf(stop).offset);
+    if (problems_want_frames_) problems_->TakeGoodFrame(frame_, record_, frame_start_);
   }
   if (sink_) sink_->TakeFrame(frame_, sink_wants_record_ ? &record_ : nullptr);
 }

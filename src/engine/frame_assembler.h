@@ -80,6 +80,7 @@ class FrameAssembler {
 
   ProblemSink* problems_ = nullptr;
   PlaceFinder* places_ = nullptr;
+  bool problems_want_frames_ = false;
   Place frame_start_;  // of the open frame's start byte
   Place escape_at_;    // of the pending escape byte
   bool in_outside_run_ = false;

@@ -29,6 +29,16 @@ struct FrameRecord {
   std::array<WalkedElement, kMostElements> elements{};
 
   bool FieldLengthWrong() const { return indicated_length != real_length; }
+  // Whether the field length is wrong, or an element overran the field or has no length
+  // rule: the problems that a listing reports of a good frame.
+  bool HasContentProblem() const {
+    if (FieldLengthWrong()) return true;
+    for (int i = 0; i < element_count; ++i) {
+      const WalkedElement& element = elements[static_cast<std::size_t>(i)];
+      if (element.overran || !element.last_index) return true;
+    }
+    return false;
+  }
 };
 
 struct Frame;

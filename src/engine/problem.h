@@ -70,6 +70,9 @@ class ProblemSink {
  public:
   virtual ~ProblemSink() = default;
   virtual void TakeProblem(const Problem& problem) = 0;
+  // Whether it reads the good frames (TakeGoodFrame); asked once, as the listing begins. A
+  // listing of problems alone saves the call per frame.
+  virtual bool WantsGoodFrames() const { return true; }
   // Every good frame with the place of its start byte, after its problems; for listings
   // that follow the frames themselves.
   virtual void TakeGoodFrame(const Frame& /*frame*/, const FrameRecord& /*record*/,

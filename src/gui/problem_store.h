@@ -20,6 +20,7 @@ class ProblemStore final : public ProblemSink {
   explicit ProblemStore(std::size_t limit = kDefaultLimit) : limit_(limit) {}
 
   void TakeProblem(const Problem& problem) override;
+  bool WantsGoodFrames() const override { return false; }
 
   std::size_t Size() const { return records_.size(); }
   std::size_t Limit() const { return limit_; }
