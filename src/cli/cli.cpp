@@ -56,8 +56,12 @@ std::vector<std::string> ForParser(const CLI::App& command, const std::vector<st
     if (option != nullptr && IsFlag(*option)) {
       throw UsageError("option '" + name + "' takes no value");
     }
-    line.push_back(option != nullptr && equals + 1 == arg.size() ? name : arg);
-    if (line.back() == name) line.emplace_back();
+    if (option != nullptr && equals + 1 == arg.size()) {
+      line.push_back(name);
+      line.emplace_back();  // the empty value
+    } else {
+      line.push_back(arg);
+    }
   }
   std::reverse(line.begin(), line.end());
   return line;
