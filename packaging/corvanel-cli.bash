@@ -44,7 +44,7 @@ _corvanel_cli() {
   $split && return
 
   if ((cword == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W 'analyze export problems links watch --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'analyze export problems links watch timeline --help --version' -- "$cur")
     return
   fi
 
@@ -55,6 +55,7 @@ _corvanel_cli() {
     problems) options='--type --json --kind --by' ;;
     links) options='--type --json --by' ;;
     watch) options='--type --json --every' ;;
+    timeline) options='--type --json' ;;
     *) return ;;
   esac
   if [[ $cur == -* ]]; then

@@ -66,6 +66,12 @@ TEST_F(CliTest, ErrorsGoToStandardError) {
        kExitFailure,
        "corvanel-cli: " + dir_.Path("").string() +
            ": Unable to finish the file processing\nIs a directory\n"},
+      {{"timeline", dir_.Path("missing").string()},
+       kExitFailure,
+       "corvanel-cli: " + dir_.Path("missing").string() + ": Log file not exists.\n"},
+      {{"timeline", "--json", "/proc/self/mem"},
+       kExitFailure,
+       "corvanel-cli: /proc/self/mem: Unable to finish the file processing\nInput/output error\n"},
   };
   for (const auto& c : cases) {
     const CliResult r = Cli(c.args);
@@ -89,6 +95,7 @@ TEST_F(CliTest, UsageErrors) {
            {"analyze", log_, "--type"},
            {"analyze", "-o", "a", "-o", "a", log_},
            {"export", "--mode", "keep", "--mode", "remove", log_, "out"},
+           {"timeline", "--json", "--json", log_},
        }) {
     const CliResult r = Cli(args);
     EXPECT_EQ(r.status, kExitUsage) << ::testing::PrintToString(args);

@@ -117,34 +117,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, Fixture, ::testing::ValuesIn(ReadFixtureCommands
                            return name;
                          });
 
-// The README shows the report of the bundled sample with the command that makes it; the
-// command, run in a copy of the repository's sample, prints exactly that block.
-TEST(Readme, ExampleReportIsTheProgramsOutput) {
-  std::ifstream readme(CORVANEL_README);
-  std::string line, command;
-  while (std::getline(readme, line)) {
-    const std::size_t at = line.find("corvanel-cli ");
-    if (line.rfind("Example, on the bundled sample", 0) == 0 && at != std::string::npos) {
-      command = line.substr(at + 13, line.find('`', at) - at - 13);
-      break;
+// The README shows the report of the bundled sample and the beginning of its timeline,
+// each with the command that makes it; the command, run in a copy of the repository's
+// sample, prints exactly that block (or begins with it).
+TEST(Readme, ExamplesAreTheProgramsOutput) {
+  const struct {
+    const char* intro;  // the start of the line that gives the command
+    bool beginning;     // the block is the beginning of the output
+  } examples[] = {
+      {"Example, on the bundled sample", false},
+      {"The beginning of the timeline of the bundled sample", true},
+  };
+  for (const auto& example : examples) {
+    std::ifstream readme(CORVANEL_README);
+    std::string line, command;
+    while (std::getline(readme, line)) {
+      const std::size_t at = line.find("corvanel-cli ");
+      if (line.rfind(example.intro, 0) == 0 && at != std::string::npos) {
+        command = line.substr(at + 13, line.find('`', at) - at - 13);
+        break;
+      }
     }
-  }
-  ASSERT_FALSE(command.empty()) << "no example in the README";
-  while (std::getline(readme, line) && line.empty()) {
-  }
-  ASSERT_EQ(line, "```");
-  std::string block;
-  while (std::getline(readme, line) && line != "```") block += line + "\n";
+    ASSERT_FALSE(command.empty()) << "no example in the README: " << example.intro;
+    while (std::getline(readme, line) && line.empty()) {
+    }
+    ASSERT_EQ(line, "```");
+    std::string block;
+    while (std::getline(readme, line) && line != "```") block += line + "\n";
 
-  std::vector<std::string> args;
-  std::istringstream words(command);
-  for (std::string word; words >> word;) args.push_back(word);
-  ASSERT_EQ(args.size(), 2u) << command;
-  const std::string log = args[1];
-  args[1] = "LOG";
-  EXPECT_EQ(testing::FirstDifference(
-                RunOnCopy(fs::path(CORVANEL_README).parent_path() / log, log, args), block),
-            "");
+    std::vector<std::string> args;
+    std::istringstream words(command);
+    for (std::string word; words >> word;) args.push_back(word);
+    ASSERT_EQ(args.size(), 2u) << command;
+    const std::string log = args[1];
+    args[1] = "LOG";
+    std::string output = RunOnCopy(fs::path(CORVANEL_README).parent_path() / log, log, args);
+    if (example.beginning) output.resize(std::min(output.size(), block.size()));
+    EXPECT_EQ(testing::FirstDifference(output, block), "") << command;
+  }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace corvanel {
 namespace {
 
 // The commands, in the order of the help.
-constexpr std::array<CommandEntry, 5> kCommands{{
+constexpr std::array<CommandEntry, 6> kCommands{{
     {"analyze", "Prints the three-section report of LOG, or with --json its figures as JSON",
      MakeAnalyzeCommand},
     {"export",
@@ -29,6 +29,10 @@ constexpr std::array<CommandEntry, 5> kCommands{{
      "Prints the problems of the stream SOURCE as they arrive, and its report at its end, on "
      "SIGINT or SIGTERM, and every SECONDS when asked",
      MakeWatchCommand},
+    {"timeline",
+     "Lists each change of what the encoders were told: an element whose detail differs from "
+     "the last one with the same address word, code, DSN and PSN",
+     MakeTimelineCommand},
 }};
 
 constexpr char kDescription[] =
@@ -56,8 +60,12 @@ std::vector<std::string> ForParser(const CLI::App& command, const std::vector<st
     if (option != nullptr && IsFlag(*option)) {
       throw UsageError("option '" + name + "' takes no value");
     }
-    line.push_back(option != nullptr && equals + 1 == arg.size() ? name : arg);
-    if (line.back() == name) line.emplace_back();
+    if (option != nullptr && equals + 1 == arg.size()) {
+      line.push_back(name);
+      line.emplace_back();  // the empty value
+    } else {
+      line.push_back(arg);
+    }
   }
   std::reverse(line.begin(), line.end());
   return line;

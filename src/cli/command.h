@@ -44,6 +44,7 @@ std::unique_ptr<Command> MakeExportCommand();
 std::unique_ptr<Command> MakeProblemsCommand();
 std::unique_ptr<Command> MakeLinksCommand();
 std::unique_ptr<Command> MakeWatchCommand();
+std::unique_ptr<Command> MakeTimelineCommand();
 
 // One value of an option that takes one of a few words.
 template <class Value>

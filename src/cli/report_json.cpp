@@ -76,7 +76,7 @@ Json Addresses(const RunStats& stats) {
 }  // namespace
 
 std::string ReportJson(const RunStats& stats, const std::string& log_path,
-                       const std::optional<std::string>& failure) {
+                       const std::optional<std::string>& failure, JsonLayout layout) {
   const DerivedFigures figures = DeriveFigures(stats);
   Json report;
   report["log"] = log_path;
@@ -94,7 +94,8 @@ std::string ReportJson(const RunStats& stats, const std::string& log_path,
   report["invalid_element_length"] = stats.Faults[Fault::BadElementLengths];
   report["outside_bytes"] = stats.OutsideBytes;
   report["addresses"] = Addresses(stats);
-  return report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  const int indent = layout == JsonLayout::kIndented ? 2 : -1;
+  return report.dump(indent, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace corvanel

@@ -9,9 +9,14 @@
 
 namespace corvanel {
 
-// The object, indented, with a line end. `failure` is the text of the failure that ended
-// the run early, if any. Bytes of the path that are not UTF-8 become U+FFFD.
+// How the object is written: indented over many lines (analyze), or on one line, for a
+// stream of JSON Lines (watch).
+enum class JsonLayout { kIndented, kOneLine };
+
+// The object with a line end. `failure` is the text of the failure that ended the run
+// early, if any. Bytes of the path that are not UTF-8 become U+FFFD.
 std::string ReportJson(const RunStats& stats, const std::string& log_path,
-                       const std::optional<std::string>& failure);
+                       const std::optional<std::string>& failure,
+                       JsonLayout layout = JsonLayout::kIndented);
 
 }  // namespace corvanel

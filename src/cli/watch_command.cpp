@@ -19,6 +19,7 @@
 #include "cli/cli_help.h"
 #include "cli/cli_host.h"
 #include "cli/command.h"
+#include "cli/report_json.h"
 #include "engine/problem_text.h"
 #include "engine/report.h"
 #include "run/messages.h"
@@ -116,7 +117,6 @@ class ArrivalPrinter final : public ProblemSink {
       : out_(out), source_(source), json_(json) {}
 
   void Arrived() { rx_time_ = IsoTime(std::chrono::system_clock::now()); }
-  const std::string& RxTime() const { return rx_time_; }
 
   void TakeProblem(const Problem& problem) override {
     if (!json_) {
@@ -133,13 +133,6 @@ class ArrivalPrinter final : public ProblemSink {
   const std::string& source_;
   bool json_;
   std::string rx_time_;
-};
-
-// Report lines gathered for one JSON object.
-class KeptLines final : public ReportLines {
- public:
-  void AppendReportLine(const std::string& line) override { lines.push_back(line); }
-  std::vector<std::string> lines;
 };
 
 // The bytes to watch: standard input, a FIFO, a character device, or a regular file
@@ -251,9 +244,10 @@ class WatchCommand final : public Command {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   }
 
-  // The report of the figures so far.
-  void PrintReport(const StreamAnalysis& stream, const ArrivalPrinter& printer, CliHost& host,
-                   std::ostream& out) const;
+  // The report of the figures so far; `failure`: the text of a read failure that ended
+  // the stream.
+  void PrintReport(const StreamAnalysis& stream, const std::optional<std::string>& failure,
+                   CliHost& host, std::ostream& out) const;
 
   LogTypeSelection type_ = LogTypeSelection::Autodetect;
   bool json_ = false;
@@ -262,17 +256,16 @@ class WatchCommand final : public Command {
   std::string source_;
 };
 
-void WatchCommand::PrintReport(const StreamAnalysis& stream, const ArrivalPrinter& printer,
-                               CliHost& host, std::ostream& out) const {
-  const RegionalSettings regional = RegionalSettings::FromEnvironment();
-  if (!json_) {
-    AppendReport(stream.Figures(), source_, regional, host);
-    return;
+// With --json the report is analyze's object, on one line, so that the stream stays JSON
+// Lines: problems carry "kind", the report "frames".
+void WatchCommand::PrintReport(const StreamAnalysis& stream,
+                               const std::optional<std::string>& failure, CliHost& host,
+                               std::ostream& out) const {
+  if (json_) {
+    out << ReportJson(stream.Figures(), source_, failure, JsonLayout::kOneLine);
+  } else {
+    AppendReport(stream.Figures(), source_, RegionalSettings::FromEnvironment(), host);
   }
-  KeptLines report;
-  AppendReport(stream.Figures(), source_, regional, report);
-  const nlohmann::ordered_json object = {{"rx_time", printer.RxTime()}, {"report", report.lines}};
-  out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 int WatchCommand::Run(std::ostream& out, std::ostream& err) {
@@ -288,13 +281,12 @@ int WatchCommand::Run(std::ostream& out, std::ostream& err) {
   const std::optional<Clock::duration> every = every_option_->count() > 0 ? Every() : std::nullopt;
   Clock::time_point next_report = every ? Clock::now() + *every : Clock::time_point::max();
   std::vector<std::uint8_t> buffer(kReadSize);
-  bool failed = false;
+  std::optional<std::string> failure;
   bool more = true;  // bytes were read last time, so a followed file may have more at once
   for (;;) {
     const Clock::time_point now = Clock::now();
-    if (now >= next_report) {
-      printer.Arrived();
-      PrintReport(stream, printer, host, out);
+    if (every && now >= next_report) {
+      PrintReport(stream, std::nullopt, host, out);
       next_report += *every * ((now - next_report) / *every + 1);
     }
     if (!FlushOutput(out, err, "the problems")) return kExitFailure;
@@ -320,17 +312,17 @@ int WatchCommand::Run(std::ostream& out, std::ostream& err) {
     } else if (read == Source::Read::kFailed) {
       printer.Arrived();
       stream.Stop();
-      host.ShowError(std::string(messages::kUnableToFinish) + "\n" + source.Error());
-      failed = true;
+      failure = source.Error();
+      host.ShowError(std::string(messages::kUnableToFinish) + "\n" + *failure);
       break;
     } else if (const std::int64_t was = source.Position(); const auto size = source.Shrunk()) {
       err << kProgram << ": " << source_ << " shrank from " << was << " to " << *size
           << " bytes; watching on from its new end\n";
     }
   }
-  PrintReport(stream, printer, host, out);
-  if (!FlushOutput(out, err, "the report")) failed = true;
-  return failed ? kExitFailure : kExitSuccess;
+  PrintReport(stream, failure, host, out);
+  const bool written = FlushOutput(out, err, "the report");
+  return failure || !written ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace

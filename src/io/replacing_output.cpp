@@ -54,7 +54,7 @@ std::string FollowLinks(std::string path) {
     struct stat facts {};
     if (::lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) return path;
     const std::string target = ReadLink(path);
-    path = target.front() == '/' ? target : FolderOf(path) + target;
+    path = target.front() == '/' ? target : FolderOf(path).append(target);
   }
   Throw(ELOOP);
 }

@@ -92,6 +92,13 @@ Expected Analyze(const std::string& log, const std::string& source) {
   return {lines.lines, SplitLines(RunCliProcess({"analyze", path}).out)};
 }
 
+// analyze --json of `log`.
+nlohmann::ordered_json AnalyzeJson(const std::string& log) {
+  TempDir dir;
+  return nlohmann::ordered_json::parse(
+      RunCliProcess({"analyze", "--json", dir.Write("log", log)}).out);
+}
+
 // The report of a stream is analyze's but for the path and the date.
 void ExpectSameReport(const std::vector<std::string>& watched,
                       const std::vector<std::string>& analyzed, const std::string& source) {
@@ -163,19 +170,28 @@ TEST(Watch, SigintAndSigtermPrintTheReportOfTheBytesReceived) {
       ExpectSameReport(watched.reports[0], expected.report, "-");
       continue;
     }
-    // JSON Lines: each problem, then the report.
+    // JSON Lines: each problem with its time of arrival and kind, then the report as
+    // analyze --json gives it, on one line, told apart by its "frames".
     const std::vector<std::string> lines = SplitLines(result.out);
     ASSERT_EQ(lines.size(), expected.problems.size() + 1);
-    for (const std::string& line : lines) {
-      const nlohmann::json object = nlohmann::json::parse(line);
-      ASSERT_TRUE(std::regex_match(object.at("rx_time").get<std::string>(), kStamp)) << line;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      const nlohmann::ordered_json problem = nlohmann::ordered_json::parse(lines[i]);
+      EXPECT_EQ(problem.begin().key(), "rx_time");
+      ASSERT_TRUE(std::regex_match(problem.at("rx_time").get<std::string>(), kStamp)) << lines[i];
+      EXPECT_NE(expected.problems[i].find(": " + problem.at("kind").get<std::string>() + ": "),
+                std::string::npos);
+      EXPECT_FALSE(problem.contains("frames")) << lines[i];
     }
-    const nlohmann::ordered_json first = nlohmann::ordered_json::parse(lines[0]);
-    EXPECT_EQ(first.begin().key(), "rx_time");
-    EXPECT_NE(expected.problems[0].find(": " + first.at("kind").get<std::string>() + ": "),
-              std::string::npos);
-    const auto report = nlohmann::json::parse(lines.back()).at("report");
-    ExpectSameReport(report.get<std::vector<std::string>>(), expected.report, "-");
+    nlohmann::ordered_json report = nlohmann::ordered_json::parse(lines.back());
+    EXPECT_FALSE(report.contains("kind"));
+    EXPECT_EQ(report.at("log"), "-");
+    ASSERT_TRUE(report.at("modified").is_string());
+    nlohmann::ordered_json analyzed = AnalyzeJson(log);
+    for (auto* object : {&report, &analyzed}) {
+      object->erase("log");
+      object->erase("modified");
+    }
+    EXPECT_EQ(report, analyzed);
   }
 }
 

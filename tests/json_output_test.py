@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""analyze --json against the text report of the same log: on logs made by
-samples/make_traffic.py (raw and text), on random byte soup rich in special bytes and
-frames with any element codes, and on the bundled samples, each read as auto, text and
-binary, the object validates against docs/report.schema.json and every figure in it equals
-the one in the report.
+"""The JSON of corvanel-cli against its text: on logs made by samples/make_traffic.py
+(raw and text), on random byte soup rich in special bytes and frames with any element
+codes, and on the bundled samples, each read as auto, text and binary,
+- analyze --json validates against docs/report.schema.json and every figure in it equals
+  the one in the text report;
+- every line of timeline --json validates against docs/timeline.schema.json and says what
+  the same line of the text timeline says, with the DSN and PSN that its detail shows, and
+  none repeats the last detail of its key.
 
-    json_report_test.py CORVANEL_CLI SOURCE_DIR
+    json_output_test.py CORVANEL_CLI SOURCE_DIR
 """
 import datetime
 import json
@@ -26,7 +29,16 @@ from make_traffic import wire_frame  # noqa: E402
 os.environ.update(LC_ALL="C", TZ="Europe/Berlin")
 time.tzset()
 ENV = dict(os.environ)
-SCHEMA = json.load(open(os.path.join(source, "docs", "report.schema.json")))
+
+
+def validator(name):
+    schema = json.load(open(os.path.join(source, "docs", name)))
+    jsonschema.Draft202012Validator.check_schema(schema)
+    return jsonschema.Draft202012Validator(schema)
+
+
+REPORT = validator("report.schema.json")
+TIMELINE = validator("timeline.schema.json")
 ERRORS = {"1.1": "too_short", "1.2": "too_long", "1.3": "crc", "1.4": "unclosed",
           "1.5": "unopened", "1.6": "stuffing"}
 
@@ -133,9 +145,44 @@ def as_report_shows(obj):
     return shown
 
 
+def check_timeline(log, kind):
+    """The number of changes; raises AssertionError or ValidationError on the first wrong one."""
+    text = subprocess.run([cli, "timeline", "--type", kind, log], env=ENV, capture_output=True)
+    data = subprocess.run([cli, "timeline", "--json", "--type", kind, log], env=ENV,
+                          capture_output=True)
+    assert text.returncode == data.returncode == 0, (text.returncode, data.returncode)
+    text_lines = text.stdout.split(b"\n")[:-1]
+    json_lines = data.stdout.decode("utf-8").split("\n")[:-1]
+    assert len(text_lines) == len(json_lines), (len(text_lines), len(json_lines))
+    last = {}
+    for shown, line in zip(text_lines, json_lines):
+        change = json.loads(line)
+        TIMELINE.validate(change)
+        if "line" in change:
+            place = "%s:%d:%d" % (log, change["line"], change["column"])
+        else:
+            place = "%s: offset %d (0x%X)" % (log, change["offset"], change["offset"])
+        key = [change["address"], change["code"]] + [
+            "-" if change[n] is None else str(change[n]) for n in ("dsn", "psn")]
+        head = ("%s: %s:" % (place, " ".join(key))).encode()
+        # Bytes of the detail that are not UTF-8 are U+FFFD in JSON: compare up to there.
+        detail = change["detail"].split("\ufffd")[0].encode()
+        assert shown.startswith(head + detail), (shown, line)
+        assert ("\ufffd" in change["detail"]) or shown == head + detail, (shown, line)
+        for label in ("dsn", "psn"):
+            labelled = re.match(r" MEC [0-9A-F]{2}(?: - [^:]*)?: .*?%s \((\d+)\); " % label.upper(),
+                                change["detail"]) if change["code"] != "0D" else None
+            assert change[label] == (int(labelled.group(1)) if labelled else None), (label, line)
+        key = tuple(key)
+        assert last.get(key) != change["detail"], ("repeats its key's last detail", line)
+        last[key] = change["detail"]
+    return len(json_lines)
+
+
 def main():
     failures = 0
     checked = 0
+    changes = 0
     with tempfile.TemporaryDirectory() as folder:
         for log in make_logs(folder):
             for kind in ("auto", "text", "binary"):
@@ -148,7 +195,7 @@ def main():
                     assert text.returncode == data.returncode == 0, (text.returncode,
                                                                      data.returncode, data.stderr)
                     obj = json.loads(data.stdout.decode("utf-8"))
-                    jsonschema.validate(obj, SCHEMA)
+                    REPORT.validate(obj)
                     assert obj["failure"] is None
                     expected = report_figures(text.stdout.decode("latin-1"))
                     shown = as_report_shows(obj)
@@ -159,15 +206,24 @@ def main():
                     print("FAIL: %s: %s" % (where, error), file=sys.stderr)
                     failures += 1
                 checked += 1
+                try:
+                    changes += check_timeline(log, kind)
+                except (AssertionError, jsonschema.ValidationError, ValueError) as error:
+                    print("FAIL: timeline of %s: %s" % (where, error), file=sys.stderr)
+                    failures += 1
+                checked += 1
         # A run that cannot finish: its figures as far as it got, and why.
         failed = subprocess.run([cli, "analyze", "--json", "/proc/self/mem"], env=ENV,
                                 capture_output=True)
         obj = json.loads(failed.stdout)
-        jsonschema.validate(obj, SCHEMA)
+        REPORT.validate(obj)
         if failed.returncode != 1 or obj["failure"] != "Input/output error":
             print("FAIL: a failed run gives %d and %r" % (failed.returncode, obj["failure"]),
                   file=sys.stderr)
             failures += 1
+    if changes < 1000:
+        print("FAIL: only %d timeline changes over all logs" % changes, file=sys.stderr)
+        failures += 1
     print("%d passed, %d failed" % (checked + 1 - failures, failures))
     return 1 if failures else 0
 
