@@ -2,7 +2,7 @@
 // expected report and exports, and the README's example report against the program.
 // Each case's folder holds its log, the file `commands` ("EXPECTED: ARGUMENTS" per line)
 // and the expected outputs, with the notes expected on standard error in EXPECTED.notes
-// where there are any; make_fixtures.py beside them writes the logs and outputs.
+// where there are any; make_fixtures.py beside them writes them.
 #include <gtest/gtest.h>
 #include <utime.h>
 

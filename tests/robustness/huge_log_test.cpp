@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "child_process.h"
 #include "run/run.h"
@@ -133,7 +135,11 @@ TEST(HugeLog, LogsWithoutResumePointsTakeLittleMemory) {
     const auto cli = testing::RunCliProcess(c.args, "", c.address_space_kib);
     const std::string shown = ::testing::PrintToString(c.args);
     EXPECT_EQ(cli.status, 0) << shown << cli.err;
-    EXPECT_EQ(cli.err, "") << shown;
+    // Notes on the result at most (exports say what they wrote), never an error.
+    std::istringstream err(cli.err);
+    for (std::string line; std::getline(err, line);) {
+      EXPECT_EQ(line.rfind("corvanel-cli: note: ", 0), 0u) << shown << line;
+    }
     std::printf("corvanel-cli %s: peak resident memory %ld KiB\n", shown.c_str(), cli.peak_rss_kib);
     EXPECT_LT(cli.peak_rss_kib, 64 * 1024) << shown;
   }
