@@ -25,6 +25,7 @@
 #include "run/messages.h"
 #include "run/stream_analysis.h"
 #include "util/number_text.h"
+#include "util/printable_text.h"
 #include "util/regional.h"
 
 namespace corvanel {
@@ -154,7 +155,11 @@ class Source {
     fd_ = name_ == "-" ? STDIN_FILENO
                        : open(name_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-      return errno == ENOENT ? std::string(messages::kLogFileNotExists) : Failure("cannot open");
+      if (errno == ENOENT) {
+        return std::string(kProgram) + ": " + PrintableText(name_) + ": " +
+               messages::kLogFileNotExists;
+      }
+      return Failure("cannot open");
     }
     struct stat facts {};
     if (fstat(fd_, &facts) != 0) return Failure("cannot open");
@@ -162,7 +167,8 @@ class Source {
     follow_ = S_ISREG(facts.st_mode) && name_ != "-";
     if (!S_ISREG(facts.st_mode) && !S_ISFIFO(facts.st_mode) && !S_ISCHR(facts.st_mode) &&
         !S_ISSOCK(facts.st_mode)) {
-      return name_ + ": not a stream, a character device or a regular file";
+      return std::string(kProgram) + ": " + PrintableText(name_) +
+             ": not a stream, a character device or a regular file";
     }
     return std::nullopt;
   }
@@ -202,7 +208,8 @@ class Source {
 
  private:
   std::string Failure(const char* what) const {
-    return std::string(kProgram) + ": " + what + " " + name_ + ": " + std::strerror(errno);
+    return std::string(kProgram) + ": " + what + " " + PrintableText(name_) + ": " +
+           std::strerror(errno);
   }
 
   std::string name_;

@@ -275,8 +275,13 @@ TEST(Watch, RefusesWhatItCannotWatch) {
       {{"watch", "--every", "1s", "-"}, 2, "not '1s'"},
       {{"watch", "--every", "1", "--every", "2", "-"}, 2, "given more than once"},
       {{"watch"}, 2, "missing SOURCE"},
-      {{"watch", dir.Path("none").string()}, 1, "Log file not exists."},
-      {{"watch", dir.Path("").string()}, 1, "not a stream, a character device or a regular file"},
+      {{"watch", dir.Path("none").string()},
+       1,
+       "corvanel-cli: " + dir.Path("none").string() + ": Log file not exists.\n"},
+      {{"watch", dir.Path("").string()},
+       1,
+       "corvanel-cli: " + dir.Path("").string() +
+           ": not a stream, a character device or a regular file\n"},
   };
   for (const auto& c : cases) {
     const ChildResult result = RunCliProcess(c.args);
