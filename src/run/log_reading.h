@@ -16,7 +16,8 @@
 namespace corvanel {
 
 // Reads the whole log into assemblies built from `plan`, adding their figures to `stats`
-// and writing their records to `output` (null in an analysis) in log order. With one
+// and writing their records to `output` (null in an analysis without link records) in log
+// order. With one
 // worker or more, a log of sizes.split_threshold bytes or more is read in segments on
 // that many threads from its first resume point past the first share on (segments.h):
 // figures, records and gauge are the same as from one pass. With no worker, or when none
