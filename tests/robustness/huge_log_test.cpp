@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "child_process.h"
 #include "run/run.h"
@@ -98,7 +100,8 @@ TEST(HugeLog, FramesPast2GiBAnd4GiBAreFoundAndCounted) {
 }
 
 // Logs without a single resume point make one segment of the whole log; their records
-// go to the file as they come, whatever the mode, also with little address space.
+// (an export's, or the link records) go on as they come, whatever the mode, also with
+// little address space.
 TEST(HugeLog, LogsWithoutResumePointsTakeLittleMemory) {
   TempDir dir;
   const std::string zeros_1g = SparseLog(dir, std::int64_t{1} << 30, {}, "zeros-1g.log");
@@ -123,6 +126,8 @@ TEST(HugeLog, LogsWithoutResumePointsTakeLittleMemory) {
       {{"export", "--mode", "outside", zeros_1g, "/dev/null"}, 0},
       {{"export", hex_200m, "/dev/null"}, 0},
       {{"export", "--no-details", hex_200m, "/dev/null"}, 0},
+      {{"links", hex_200m}, 0},
+      {{"analyze", "--json", hex_200m}, 0},
       {{"analyze", zeros_10g}, 500000},
       {{"export", "--mode", "keep", zeros_10g, "/dev/null"}, 500000},
       {{"export", zeros_10g, "/dev/null"}, 500000},
@@ -133,7 +138,11 @@ TEST(HugeLog, LogsWithoutResumePointsTakeLittleMemory) {
     const auto cli = testing::RunCliProcess(c.args, "", c.address_space_kib);
     const std::string shown = ::testing::PrintToString(c.args);
     EXPECT_EQ(cli.status, 0) << shown << cli.err;
-    EXPECT_EQ(cli.err, "") << shown;
+    // Standard error holds notes on the result at most.
+    std::istringstream err(cli.err);
+    for (std::string line; std::getline(err, line);) {
+      EXPECT_EQ(line.rfind("corvanel-cli: note: ", 0), 0u) << shown << ": " << line;
+    }
     std::printf("corvanel-cli %s: peak resident memory %ld KiB\n", shown.c_str(), cli.peak_rss_kib);
     EXPECT_LT(cli.peak_rss_kib, 64 * 1024) << shown;
   }
