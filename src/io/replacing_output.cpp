@@ -54,7 +54,9 @@ std::string FollowLinks(std::string path) {
     struct stat facts {};
     if (::lstat(path.c_str(), &facts) != 0 || !S_ISLNK(facts.st_mode)) return path;
     const std::string target = ReadLink(path);
-    path = target.front() == '/' ? target : FolderOf(path) + target;
+    // A relative target names a file in the link's folder.
+    path = target.front() == '/' ? std::string() : FolderOf(path);
+    path += target;
   }
   Throw(ELOOP);
 }
