@@ -2,8 +2,9 @@
 """The JSON of corvanel-cli against its text: on logs made by samples/make_traffic.py
 (raw and text), on random byte soup rich in special bytes and frames with any element
 codes, and on the bundled samples, each read as auto, text and binary,
-- analyze --json validates against docs/report.schema.json and every figure in it equals
-  the one in the text report;
+- analyze --json validates against docs/report.schema.json, every figure in it equals
+  the one in the text report, and the sequence figures of each address equal those that
+  `links --json` gives for the same log;
 - every line of timeline --json validates against docs/timeline.schema.json and says what
   the same line of the text timeline says, with the DSN and PSN that its detail shows, and
   none repeats the last detail of its key.
@@ -134,14 +135,20 @@ def report_figures(text):
     return figures
 
 
+SEQUENCE = ("uncounted", "in_sequence", "repeats", "gaps", "missing", "back", "restarts")
+
+
 def as_report_shows(obj):
-    """The JSON object with its time written as the report writes it (C locale). Its rounded
-    numbers are compared as they are: the report's text read as a number."""
+    """The JSON object with its time written as the report writes it (C locale), and its
+    addresses without what `links` gives. Its rounded numbers are compared as they are: the
+    report's text read as a number."""
     shown = dict(obj)
     when = datetime.datetime.fromisoformat(obj["modified"])
     shown["modified"] = when.strftime("%m/%d/%y" if when.time() == datetime.time() else
                                       "%m/%d/%y %H:%M:%S")
     del shown["failure"]
+    shown["addresses"] = [{key: entry[key] for key in ("word", "site", "encoder", "frames")}
+                          for entry in obj["addresses"]]
     return shown
 
 
@@ -179,6 +186,15 @@ def check_timeline(log, kind):
     return len(json_lines)
 
 
+def links_show(rows, addresses):
+    """The sequence figures and CRC failures of each address, as `links --json` gives them."""
+    by_word = {row["word"]: row for row in rows}
+    return [{"word": entry["word"],
+             "sequence": {key: by_word[entry["word"]][key] for key in SEQUENCE},
+             "crc_failures_as_read": by_word[entry["word"]]["crc_failures"]}
+            for entry in addresses]
+
+
 def main():
     failures = 0
     checked = 0
@@ -190,6 +206,8 @@ def main():
                                       capture_output=True)
                 data = subprocess.run([cli, "analyze", "--json", "--type", kind, log], env=ENV,
                                       capture_output=True)
+                links = subprocess.run([cli, "links", "--json", "--type", kind, log], env=ENV,
+                                       capture_output=True)
                 where = "%s (--type %s)" % (log, kind)
                 try:
                     assert text.returncode == data.returncode == 0, (text.returncode,
@@ -202,6 +220,13 @@ def main():
                     for key in sorted(set(expected) | set(shown)):
                         assert shown.get(key) == expected.get(key), (
                             "%s: JSON %r, report %r" % (key, shown.get(key), expected.get(key)))
+                    assert links.returncode == 0, (links.returncode, links.stderr)
+                    rows = json.loads(links.stdout)
+                    in_json = [{key: entry[key] for key in ("word", "sequence",
+                                                            "crc_failures_as_read")}
+                               for entry in obj["addresses"]]
+                    assert in_json == links_show(rows, obj["addresses"]), (
+                        "sequence: JSON %r, links %r" % (in_json, rows))
                 except (AssertionError, jsonschema.ValidationError, ValueError) as error:
                     print("FAIL: %s: %s" % (where, error), file=sys.stderr)
                     failures += 1

@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "engine/link_health.h"
+#include "planted_traffic.h"
 #include "run/problem_listing.h"
 #include "test_support.h"
-#include "util/number_text.h"
 
 namespace corvanel {
 namespace {
 
 using testing::EncodeFrame;
 using testing::Hex;
+using testing::Planted;
+using testing::PlantedTraffic;
 
 TEST(SequenceCounter, FollowsTheRuleInItsOrder) {
   using E = SequenceEvent;
@@ -64,74 +66,6 @@ TEST(SequenceCounter, FollowsTheRuleInItsOrder) {
   }
 }
 
-// Numbered traffic for a few words, with drops, repeats, restarts, reordering, frames
-// without a counter and CRC failures planted at chosen places; what was planted is kept.
-struct Planted {
-  std::string log;
-  std::map<std::uint16_t, LinkRow> rows;
-  std::vector<std::pair<SequenceEvent, std::int64_t>> events;  // with the frame's offset
-};
-
-Planted PlantedTraffic(unsigned seed) {
-  std::mt19937 random(seed);
-  Planted planted;
-  std::map<std::uint16_t, std::uint8_t> next;
-  auto put = [&](std::uint16_t word, std::uint8_t sqc, std::optional<SequenceEvent> event) {
-    if (event) planted.events.emplace_back(*event, static_cast<std::int64_t>(planted.log.size()));
-    const auto frame = EncodeFrame(word, Hex("01 00 00 12 34"), -1, sqc);
-    planted.log.append(frame.begin(), frame.end());
-    ++planted.rows[word].frames;
-  };
-  auto advance = [](std::uint8_t v, int by) {
-    return static_cast<std::uint8_t>((v - 1 + by) % 255 + 1);
-  };
-  const std::uint16_t words[] = {0x0041, 0x00C2, 0x0FFF};
-  for (std::uint16_t word : words) {
-    next[word] = static_cast<std::uint8_t>(1 + random() % 255);
-    planted.rows[word].word = word;
-  }
-  for (int i = 0; i < 20000; ++i) {
-    const std::uint16_t word = words[random() % 3];
-    LinkRow& row = planted.rows[word];
-    std::uint8_t& n = next[word];
-    const bool first = row.frames == 0;
-    const unsigned what = first ? 99 : random() % 100;
-    if (what == 0) {  // dropped frames
-      int dropped = 1 + static_cast<int>(random() % 5);
-      if (advance(n, dropped) == 1) ++dropped;  // 01 would be a restart
-      n = advance(n, dropped);
-      ++row.gaps;
-      row.missing += dropped;
-      put(word, n, SequenceEvent::Gap);
-      ++row.crc_failures;  // and a damaged frame, counted by its address as read
-      auto bad = EncodeFrame(word, Hex("01 00 00 12 34"), -1, n);
-      bad[bad.size() - 2] ^= 0x5A;
-      if (bad[bad.size() - 2] >= 0xFD) bad[bad.size() - 2] = 0x11;
-      planted.log.append(bad.begin(), bad.end());
-      n = advance(n, 1);
-    } else if (what == 1) {  // the last frame again
-      put(word, advance(n, -1 + 255), SequenceEvent::Repeat);
-      ++row.repeats;
-    } else if (what == 2 && n > 4) {  // an old frame again, not 01
-      put(word, advance(n, 255 - 3), SequenceEvent::Back);
-      ++row.back;
-    } else if (what == 3 && n > 2) {  // the sender starts again (01 is neither e nor p)
-      n = 1;
-      put(word, n, SequenceEvent::Restart);
-      ++row.restarts;
-      n = advance(n, 1);
-    } else if (what == 4) {  // a frame without a counter
-      put(word, 0, std::nullopt);
-      ++row.uncounted;
-    } else {
-      put(word, n, std::nullopt);
-      ++row.in_sequence;
-      n = advance(n, 1);
-    }
-  }
-  return planted;
-}
-
 class SequenceRecorder : public SequenceProblemSink {
  public:
   void TakeSequenceProblem(const SequenceProblem& problem) override {
@@ -144,14 +78,7 @@ TEST(LinkHealth, FindsExactlyThePlantedEvents) {
   const Planted planted = PlantedTraffic(3);
   testing::TempDir dir;
   for (bool text : {false, true}) {
-    std::string log = planted.log;
-    if (text) {  // the same bytes as text, a frame per line
-      log.clear();
-      for (unsigned char b : planted.log) {
-        AppendHex2(log, b);
-        log += b == 0xFF ? "\r\n" : " ";
-      }
-    }
+    const std::string log = text ? testing::AsTextLog(planted.log) : planted.log;
     SequenceRecorder recorder;
     LinkHealth health(false, &recorder);
     testing::RecordingHost host;

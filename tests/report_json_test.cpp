@@ -27,19 +27,20 @@ class ReportJson : public testing::CliWithLog {
 
   // A log with a count of its own for most figures: good frames at two addresses, a PS,
   // a PI followed by a code outside the catalogue, an RT and TA/TP, an element that runs
-  // past its message field, a wrong message field length, and faults of five kinds.
+  // past its message field, a wrong message field length, faults of five kinds, and
+  // counters in sequence, repeated and with a gap.
   std::string WriteKnownLog(const std::string& name) {
     std::vector<std::uint8_t> log;
     std::vector<std::uint8_t> crc_failure = EncodeFrame(0x0041, Hex("03 00 00 01"));
     crc_failure[crc_failure.size() - 2] ^= 1;
     for (const auto& part : {
-             EncodeFrame(0x0041, Hex("02 00 00 52 41 44 49 4F 20 31 20")),
-             EncodeFrame(0x0041, Hex("01 00 00 12 34 7F 01")),
-             EncodeFrame(0x00C2, Hex("0A 00 00 03 02 41 42 03 00 00 01")),
-             EncodeFrame(0x00C2, Hex("0A 00 00 09 02 41")), crc_failure, crc_failure,
+             EncodeFrame(0x0041, Hex("02 00 00 52 41 44 49 4F 20 31 20"), -1, 0x05),
+             EncodeFrame(0x0041, Hex("01 00 00 12 34 7F 01"), -1, 0x06),
+             EncodeFrame(0x00C2, Hex("0A 00 00 03 02 41 42 03 00 00 01"), -1, 0x10),
+             EncodeFrame(0x00C2, Hex("0A 00 00 09 02 41"), -1, 0x10), crc_failure, crc_failure,
              Hex("FE 01 FF"),                    // too short
              Hex("FE 00 00 FE 00 00 FE 00 00"),  // three cut by the next start byte
-             EncodeFrame(0x0041, Hex("03 00 00 01"), 9),
+             EncodeFrame(0x0041, Hex("03 00 00 01"), 9, 0x09),
              Hex("FF FF FF FF FD 05 FD 05"),  // stop bytes outside frames, bad stuffing
          }) {
       log.insert(log.end(), part.begin(), part.end());
@@ -59,7 +60,7 @@ TEST_F(ReportJson, HoldsEveryFigureOfTheReport) {
   const json expected = {
       {"log", log},
       {"type", "binary"},
-      {"size", 124},
+      {"size", 123},
       {"modified", "2026-12-31T23:59:58+00:00"},
       {"failure", nullptr},
       {"frames", {{"total", 15}, {"good", 5}, {"corrupted", 10}, {"corrupted_share", 66.667}}},
@@ -83,8 +84,32 @@ TEST_F(ReportJson, HoldsEveryFigureOfTheReport) {
       {"invalid_element_length", 1},
       {"outside_bytes", 8},
       {"addresses",
-       {{{"word", "0041"}, {"site", 1}, {"encoder", 1}, {"frames", 3}},
-        {{"word", "00C2"}, {"site", 3}, {"encoder", 2}, {"frames", 2}}}},
+       {{{"word", "0041"},
+         {"site", 1},
+         {"encoder", 1},
+         {"frames", 3},
+         {"sequence",
+          {{"uncounted", 0},
+           {"in_sequence", 2},
+           {"repeats", 0},
+           {"gaps", 1},
+           {"missing", 2},
+           {"back", 0},
+           {"restarts", 0}}},
+         {"crc_failures_as_read", 2}},
+        {{"word", "00C2"},
+         {"site", 3},
+         {"encoder", 2},
+         {"frames", 2},
+         {"sequence",
+          {{"uncounted", 0},
+           {"in_sequence", 1},
+           {"repeats", 1},
+           {"gaps", 0},
+           {"missing", 0},
+           {"back", 0},
+           {"restarts", 0}}},
+         {"crc_failures_as_read", 0}}}},
   };
   const json actual = json::parse(r.out);
   EXPECT_EQ(actual, expected) << r.out;

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/link_health.h"
+#include "engine/link_records.h"
+#include "engine/link_text.h"
+#include "planted_traffic.h"
 #include "reading_support.h"
 #include "run/log_reading.h"
+#include "run/problem_listing.h"
 #include "run/resume_points.h"
 #include "test_support.h"
 #include "util/number_text.h"
@@ -407,6 +412,99 @@ TEST(Segments, SizesNearTheLargestOffset) {
       const SegmentSizes sizes{reported, share, kDetectionBlockSize, 100};
       EXPECT_EQ(Difference(one_pass, Read(in_segments, Plan(kFramesRemoveStuffing), 2, sizes)), "")
           << "share " << share << ", size at opening " << reported;
+    }
+  }
+}
+
+// The link health of a log read for its link records, its rows as `links` prints them, and
+// what the reading failed on.
+struct LinkCount {
+  std::string table;
+  std::string failure;
+};
+
+LinkCount CountLinks(MemoryLog& log, bool by_link, unsigned workers, const SegmentSizes& sizes) {
+  LinkHealth links(by_link);
+  LinkRecordCounter records(links);
+  AssemblyPlan plan;
+  plan.LinkRecords = true;
+  RunStats stats;
+  stats.LogFileSize = log.Size();
+  testing::RecordingHost host;
+  LinkCount count;
+  try {
+    ReadLog(log, LogTypeSelection::Autodetect, plan, &records, stats, host, workers, sizes);
+    records.Finish();
+  } catch (const FileError& error) {
+    records.FinishAfterFailure();
+    count.failure = error.what();
+  }
+  for (const std::string& line : LinkTable(links.Rows(), links.Totals())) {
+    count.table += line + "\n";
+  }
+  EXPECT_EQ(links.Totals().frames, stats.GoodFrames);
+  return count;
+}
+
+// The sequences are followed in log order across segment boundaries: the link health
+// counted from the link records of a log read in segments is the one that the listing of
+// problems counts in one pass, for numbered traffic with planted events and for traffic
+// among byte soup with CRC failures and length problems, in binary and in text.
+TEST(Segments, LinkHealthIsTheListingsOne) {
+  const testing::Planted planted = testing::PlantedTraffic(5, 3000);
+  const std::string soup = ByteSoup(9, 20000);
+  std::string mixed;
+  for (std::size_t at = 0; at < planted.log.size(); at += 1500) {
+    mixed += planted.log.substr(at, 1500) + soup.substr(at / 5 % soup.size(), 300);
+  }
+  const struct {
+    const char* name;
+    std::string content;
+  } logs[] = {
+      {"planted", planted.log},
+      {"planted as text", testing::AsTextLog(planted.log)},
+      {"mixed", mixed},
+      {"mixed as text", AsText(3, mixed)},
+  };
+  testing::TempDir dir;
+  for (const auto& log : logs) {
+    for (bool by_link : {false, true}) {
+      LinkHealth listed(by_link);
+      testing::RecordingHost host;
+      ListProblems(dir.Write("log", log.content), LogTypeSelection::Autodetect, host, listed);
+      std::string expected;
+      for (const std::string& line : LinkTable(listed.Rows(), listed.Totals())) {
+        expected += line + "\n";
+      }
+      for (const SegmentSizes& sizes : {Tiny(1), Tiny(61), Tiny(5000, 1)}) {
+        for (unsigned workers : {0u, 1u, 3u, 8u}) {
+          MemoryLog memory(log.content);
+          const LinkCount count = CountLinks(memory, by_link, workers, sizes);
+          EXPECT_EQ(FirstDifference(count.table, expected), "")
+              << log.name << (by_link ? ", by link" : "") << ", share " << sizes.share << ", "
+              << workers << " workers";
+        }
+      }
+    }
+  }
+}
+
+// After a read failure the rows are those of the bytes handed over before it, as in one
+// pass.
+TEST(Segments, LinkHealthAfterAReadFailureIsThatOfOnePass) {
+  const std::string log = testing::PlantedTraffic(6, 3000).log;
+  for (std::int64_t fail_at : {2047, 8192, 30001}) {
+    MemoryLog failing_in_one_pass(log);
+    failing_in_one_pass.fail_read_at = fail_at;
+    const LinkCount one_pass = CountLinks(failing_in_one_pass, false, 0, Tiny(100));
+    EXPECT_EQ(one_pass.failure, "Input/output error");
+    for (unsigned workers : {1u, 3u}) {
+      MemoryLog failing(log);
+      failing.fail_read_at = fail_at;
+      const LinkCount count = CountLinks(failing, false, workers, Tiny(100));
+      EXPECT_EQ(count.failure, one_pass.failure);
+      EXPECT_EQ(FirstDifference(count.table, one_pass.table), "")
+          << "failing at " << fail_at << ", " << workers << " workers";
     }
   }
 }

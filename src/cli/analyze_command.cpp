@@ -17,22 +17,20 @@ namespace corvanel {
 
 namespace {
 
-// Keeps the figures of the run as JSON instead of the report's lines.
+// Keeps the failure that ended the run, for the JSON object, instead of the report's
+// lines.
 class JsonHost final : public CliHost {
  public:
-  JsonHost(std::ostream& out, std::ostream& err, std::string log_path)
-      : CliHost(out, err, Lines::kDrop), log_path_(std::move(log_path)) {}
+  JsonHost(std::ostream& out, std::ostream& err) : CliHost(out, err, Lines::kDrop) {}
 
-  void TakeFigures(const RunStats& stats, const std::optional<std::string>& failure) override {
-    json_ = ReportJson(stats, log_path_, failure);
+  void TakeFigures(const RunStats& /*stats*/, const std::optional<std::string>& failure) override {
+    failure_ = failure;
   }
 
-  // Empty when the run stopped before it read the log.
-  const std::string& json() const { return json_; }
+  const std::optional<std::string>& failure() const { return failure_; }
 
  private:
-  std::string log_path_;
-  std::string json_;
+  std::optional<std::string> failure_;
 };
 
 class AnalyzeCommand final : public Command {
@@ -69,14 +67,19 @@ class AnalyzeCommand final : public Command {
   }
 
   bool RunForJson(std::ostream& out, std::ostream& err) {
-    JsonHost host(out, err, inputs_.LogPath);
-    PrintNotes(err, inputs_, ProcessUECP(inputs_, host));
-    if (host.json().empty()) return host.failed();
+    JsonHost host(out, err);
+    RunInputs inputs = inputs_;
+    inputs.Links = LinkCounting::PerAddress;  // for the sequence figures of each address
+    const RunOutcome outcome = ProcessUECP(inputs, host);
+    PrintNotes(err, inputs, outcome);
+    if (!outcome.stats) return host.failed();  // it stopped before it read the log
+    const std::string json =
+        ReportJson(*outcome.stats, *outcome.links, inputs.LogPath, host.failure());
     if (!to_file_) {
-      out << host.json();
+      out << json;
       return host.failed();
     }
-    return !Save(err, [&] { WriteTextFile(host.json(), report_path_); }) || host.failed();
+    return !Save(err, [&] { WriteTextFile(json, report_path_); }) || host.failed();
   }
 
   // Runs write(); tells a failure to write the file on `err`. Returns whether it worked.

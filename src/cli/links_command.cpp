@@ -8,7 +8,7 @@
 #include "cli/command.h"
 #include "engine/link_health.h"
 #include "engine/link_text.h"
-#include "run/problem_listing.h"
+#include "run/run.h"
 
 namespace corvanel {
 
@@ -26,17 +26,23 @@ class LinksCommand final : public Command {
   }
 
   int Run(std::ostream& out, std::ostream& err) override {
+    // An analysis that counts the links as well, its report dropped.
     CliHost host(out, err, CliHost::Lines::kDrop);
-    auto links = std::make_unique<LinkHealth>(by_link_);
-    const std::unique_ptr<RunStats> stats = ListProblems(log_path_, type_, host, *links);
-    if (stats) {
-      const std::vector<LinkRow> rows = links->Rows();
+    RunInputs inputs;
+    inputs.LogPath = log_path_;
+    inputs.LogType = type_;
+    inputs.Links = by_link_ ? LinkCounting::PerLink : LinkCounting::PerAddress;
+    const RunOutcome outcome = ProcessUECP(inputs, host);
+    if (outcome.links) {
+      const std::vector<LinkRow> rows = outcome.links->Rows();
       if (json_) {
         nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const LinkRow& row : rows) array.push_back(LinkJson(row));
         out << array.dump(2) << '\n';
       } else {
-        for (const std::string& line : LinkTable(rows, links->Totals())) out << line << '\n';
+        for (const std::string& line : LinkTable(rows, outcome.links->Totals())) {
+          out << line << '\n';
+        }
       }
     }
     const bool written = FlushOutput(out, err, "the links");

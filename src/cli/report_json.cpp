@@ -56,11 +56,27 @@ Json Elements(const RunStats& stats) {
   return elements;
 }
 
-Json Addresses(const RunStats& stats) {
+// The sequence figures of an address word, as `links` gives them.
+Json Sequence(const LinkRow& row) {
+  Json sequence;
+  sequence["uncounted"] = row.uncounted;
+  sequence["in_sequence"] = row.in_sequence;
+  sequence["repeats"] = row.repeats;
+  sequence["gaps"] = row.gaps;
+  sequence["missing"] = row.missing;
+  sequence["back"] = row.back;
+  sequence["restarts"] = row.restarts;
+  return sequence;
+}
+
+Json Addresses(const RunStats& stats, const LinkHealth& links) {
+  static const LinkRow kNoRow;
   Json addresses = Json::array();
   for (unsigned word = 0; word < stats.AddressCounts.size(); ++word) {
     if (stats.AddressCounts[word] <= 0) continue;
     const auto address = static_cast<std::uint16_t>(word);
+    const LinkRow* const found = links.RowOf(address);
+    const LinkRow& row = found ? *found : kNoRow;
     std::string hex;
     AppendHex4(hex, address);
     Json entry;
@@ -68,6 +84,8 @@ Json Addresses(const RunStats& stats) {
     entry["site"] = SiteAddress(address);
     entry["encoder"] = EncoderAddress(address);
     entry["frames"] = stats.AddressCounts[word];
+    entry["sequence"] = Sequence(row);
+    entry["crc_failures_as_read"] = row.crc_failures;
     addresses.push_back(std::move(entry));
   }
   return addresses;
@@ -75,7 +93,7 @@ Json Addresses(const RunStats& stats) {
 
 }  // namespace
 
-std::string ReportJson(const RunStats& stats, const std::string& log_path,
+std::string ReportJson(const RunStats& stats, const LinkHealth& links, const std::string& log_path,
                        const std::optional<std::string>& failure, JsonLayout layout) {
   const DerivedFigures figures = DeriveFigures(stats);
   Json report;
@@ -93,7 +111,7 @@ std::string ReportJson(const RunStats& stats, const std::string& log_path,
   report["invalid_field_length"] = stats.Faults[Fault::BadFieldLengths];
   report["invalid_element_length"] = stats.Faults[Fault::BadElementLengths];
   report["outside_bytes"] = stats.OutsideBytes;
-  report["addresses"] = Addresses(stats);
+  report["addresses"] = Addresses(stats, links);
   const int indent = layout == JsonLayout::kIndented ? 2 : -1;
   return report.dump(indent, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -20,6 +20,7 @@
 #include "cli/cli_host.h"
 #include "cli/command.h"
 #include "cli/report_json.h"
+#include "engine/link_health.h"
 #include "engine/problem_text.h"
 #include "engine/report.h"
 #include "run/messages.h"
@@ -112,14 +113,22 @@ std::string IsoTime(std::chrono::system_clock::time_point when) {
 }
 
 // Prints each problem as it comes, stamped with the arrival of the bytes that revealed it.
+// With JSON it also follows the links, whose figures the JSON report carries.
 class ArrivalPrinter final : public ProblemSink {
  public:
   ArrivalPrinter(std::ostream& out, const std::string& source, bool json)
       : out_(out), source_(source), json_(json) {}
 
   void Arrived() { rx_time_ = IsoTime(std::chrono::system_clock::now()); }
+  const LinkHealth& Links() const { return links_; }
+
+  bool WantsGoodFrames() const override { return json_; }
+  void TakeGoodFrame(const Frame& frame, const FrameRecord& record, const Place& start) override {
+    links_.TakeGoodFrame(frame, record, start);
+  }
 
   void TakeProblem(const Problem& problem) override {
+    if (json_) links_.TakeProblem(problem);
     if (!json_) {
       out_ << rx_time_ << ' ' << ProblemLine(source_, problem) << '\n';
       return;
@@ -134,6 +143,7 @@ class ArrivalPrinter final : public ProblemSink {
   const std::string& source_;
   bool json_;
   std::string rx_time_;
+  LinkHealth links_{false};
 };
 
 // The bytes to watch: standard input, a FIFO, a character device, or a regular file
@@ -253,8 +263,9 @@ class WatchCommand final : public Command {
 
   // The report of the figures so far; `failure`: the text of a read failure that ended
   // the stream.
-  void PrintReport(const StreamAnalysis& stream, const std::optional<std::string>& failure,
-                   CliHost& host, std::ostream& out) const;
+  void PrintReport(const StreamAnalysis& stream, const LinkHealth& links,
+                   const std::optional<std::string>& failure, CliHost& host,
+                   std::ostream& out) const;
 
   LogTypeSelection type_ = LogTypeSelection::Autodetect;
   bool json_ = false;
@@ -265,11 +276,11 @@ class WatchCommand final : public Command {
 
 // With --json the report is analyze's object, on one line, so that the stream stays JSON
 // Lines: problems carry "kind", the report "frames".
-void WatchCommand::PrintReport(const StreamAnalysis& stream,
+void WatchCommand::PrintReport(const StreamAnalysis& stream, const LinkHealth& links,
                                const std::optional<std::string>& failure, CliHost& host,
                                std::ostream& out) const {
   if (json_) {
-    out << ReportJson(stream.Figures(), source_, failure, JsonLayout::kOneLine);
+    out << ReportJson(stream.Figures(), links, source_, failure, JsonLayout::kOneLine);
   } else {
     AppendReport(stream.Figures(), source_, RegionalSettings::FromEnvironment(), host);
   }
@@ -293,7 +304,7 @@ int WatchCommand::Run(std::ostream& out, std::ostream& err) {
   for (;;) {
     const Clock::time_point now = Clock::now();
     if (every && now >= next_report) {
-      PrintReport(stream, std::nullopt, host, out);
+      PrintReport(stream, printer.Links(), std::nullopt, host, out);
       next_report += *every * ((now - next_report) / *every + 1);
     }
     if (!FlushOutput(out, err, "the problems")) return kExitFailure;
@@ -327,7 +338,7 @@ int WatchCommand::Run(std::ostream& out, std::ostream& err) {
           << " bytes; watching on from its new end\n";
     }
   }
-  PrintReport(stream, failure, host, out);
+  PrintReport(stream, printer.Links(), failure, host, out);
   const bool written = FlushOutput(out, err, "the report");
   return failure || !written ? kExitFailure : kExitSuccess;
 }

@@ -116,6 +116,7 @@ void FrameAssembler::JudgeFrame(const std::uint8_t* stop) {
     const std::uint16_t computed = ComputeFrameCRC(frame_.FrameBuffer.data() + 1, length - 3);
     if (received != computed) {
       ++stats_.Faults[Fault::CrcFailures];
+      if (sink_) sink_->TakeFailedFrame(frame_);
       if (problems_) [[unlikely]]
         ReportCrcFailure(received, computed, places_->PlaceOf(stop).offset);
     } else if (!hands_frames_on_) {

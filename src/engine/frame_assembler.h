@@ -16,8 +16,9 @@ namespace corvanel {
 
 class FrameAssembler {
  public:
-  // `sink` receives every good frame after its analysis; `outside_data` receives the
-  // bytes outside frames as they arrive. Either may be null.
+  // `sink` receives every good frame after its analysis, and every frame that failed its
+  // CRC; `outside_data` receives the bytes outside frames as they arrive. Either may be
+  // null.
   FrameAssembler(Frame& frame, RunStats& stats, FrameSink* sink, OutputBuffer* outside_data);
 
   // Handles one log byte.

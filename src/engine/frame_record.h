@@ -43,7 +43,8 @@ struct FrameRecord {
 
 struct Frame;
 
-// Receives every good frame of a run, after its analysis.
+// Receives every good frame of a run, after its analysis, and the frames that failed
+// their CRC.
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
@@ -51,6 +52,8 @@ class FrameSink {
   virtual bool WantsRecord() const = 0;
   // `record` is null unless WantsRecord.
   virtual void TakeFrame(const Frame& frame, const FrameRecord* record) = 0;
+  // A frame that failed its CRC, as held; for sinks that count damaged frames.
+  virtual void TakeFailedFrame(const Frame& /*frame*/) {}
 };
 
 }  // namespace corvanel

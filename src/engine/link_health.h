@@ -1,6 +1,7 @@
 // The health of the links to the encoders, per address word (or for the whole log as one
 // link): how the sequence counter (SQC, the frame's fourth byte) of the good frames runs
-// (in sequence, repeated, gaps, back, restarts), and the damaged frames by address.
+// (in sequence, repeated, gaps, back, restarts; sequence_counter.h), and the damaged
+// frames by address.
 #pragma once
 
 #include <array>
@@ -10,27 +11,10 @@
 
 #include "engine/frame_record.h"
 #include "engine/problem.h"
+#include "engine/sequence_counter.h"
 #include "uecp/frame.h"
 
 namespace corvanel {
-
-enum class SequenceEvent : std::uint8_t { Uncounted, InSequence, Repeat, Gap, Back, Restart };
-
-// The counter of one sequence. SQC 00 marks a frame without a counter; numbered frames
-// run 01 to FF and after FF comes 01.
-class SequenceCounter {
- public:
-  struct Step {
-    SequenceEvent event;
-    std::uint8_t expected;  // for a numbered frame after the first
-    int missing;            // for a gap
-  };
-  // Takes the next good frame's SQC and tells what it was.
-  Step Take(std::uint8_t sqc);
-
- private:
-  std::optional<std::uint8_t> last_;  // the last numbered value that moved it on
-};
 
 struct LinkRow {
   std::optional<std::uint16_t> word;  // none for the whole log as one link
@@ -48,6 +32,8 @@ struct LinkRow {
 
   // The share of this row's frames that were damaged, missing or repeated.
   double TroubleShare() const;
+
+  bool operator==(const LinkRow& other) const = default;
 };
 
 // A sequence problem with its place, for the listing of problems.
@@ -66,17 +52,35 @@ class SequenceProblemSink {
   virtual void TakeSequenceProblem(const SequenceProblem& problem) = 0;
 };
 
-// Gathers the rows from a listing of problems: a ProblemSink that the listing feeds.
+// Gathers the rows: from a listing of problems, as a ProblemSink that the listing feeds
+// (with the places of the sequence problems), or from the frames counted one by one in
+// log order (link_records.h).
 class LinkHealth final : public ProblemSink {
  public:
   // `by_link`: the whole log as one sequence; otherwise one per address word.
   explicit LinkHealth(bool by_link, SequenceProblemSink* problems = nullptr);
+
+  // A good frame of address word `word` with counter `sqc`, taken in its sequence.
+  SequenceCounter::Step CountGoodFrame(std::uint16_t word, std::uint8_t sqc) {
+    Link& link = LinkOf(word);
+    const SequenceCounter::Step step = link.counter.Take(sqc);
+    ++link.row.frames;
+    ++(link.row.*kEventCounts[static_cast<std::size_t>(step.event)]);
+    link.row.missing += step.missing;
+    return step;
+  }
+  // Problems by the address word of their frame.
+  void CountCrcFailure(std::uint16_t word) { ++LinkOf(word).row.crc_failures; }
+  void CountFieldLength(std::uint16_t word) { ++LinkOf(word).row.field_length; }
+  void CountElementLength(std::uint16_t word) { ++LinkOf(word).row.element_length; }
 
   void TakeProblem(const Problem& problem) override;
   void TakeGoodFrame(const Frame& frame, const FrameRecord& record, const Place& start) override;
 
   // The rows in word order (one row when by link).
   std::vector<LinkRow> Rows() const;
+  // The row of the address word (per address word), null when no frame of it was met.
+  const LinkRow* RowOf(std::uint16_t word) const;
   // All rows added up (word none).
   LinkRow Totals() const;
 
@@ -85,7 +89,16 @@ class LinkHealth final : public ProblemSink {
     LinkRow row;
     SequenceCounter counter;
   };
-  Link& LinkOf(std::uint16_t word);
+  Link& LinkOf(std::uint16_t word) {
+    const std::int32_t slot = index_[by_link_ ? 0 : word];
+    return slot != 0 ? links_[static_cast<std::size_t>(slot - 1)] : NewLink(word);
+  }
+  [[gnu::noinline]] Link& NewLink(std::uint16_t word);
+
+  // The count of each event in a row, in the order of SequenceEvent.
+  static constexpr std::array<std::int64_t LinkRow::*, kSequenceEvents> kEventCounts = {
+      &LinkRow::uncounted, &LinkRow::in_sequence, &LinkRow::repeats,
+      &LinkRow::gaps,      &LinkRow::back,        &LinkRow::restarts};
 
   bool by_link_;
   SequenceProblemSink* problems_;

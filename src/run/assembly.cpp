@@ -19,8 +19,14 @@ void Assembly::Reset() {
 }
 
 void Assembly::MakeAssembler() {
-  assembler_.emplace(*frame_, *stats_, exporter_ ? &*exporter_ : nullptr,
-                     plan_.Mode == kOutsideData ? output_ : nullptr);
+  FrameSink* sink = nullptr;
+  if (exporter_) {
+    sink = &*exporter_;
+  } else if (plan_.LinkRecords) {
+    // Made anew: it follows the figures, which start again from zero.
+    sink = &link_records_.emplace(*output_, *stats_);
+  }
+  assembler_.emplace(*frame_, *stats_, sink, plan_.Mode == kOutsideData ? output_ : nullptr);
 }
 
 }  // namespace corvanel

@@ -1,5 +1,6 @@
-// Everything that turns log bytes into a run's figures and export records: the frame
-// being assembled, the figures, the exporter of an export of frames and the assembler.
+// Everything that turns log bytes into a run's figures and records: the frame being
+// assembled, the figures, the exporter of an export of frames (or the writer of link
+// records) and the assembler.
 // A log read in segments side by side has one assembly per segment.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <optional>
 
 #include "engine/frame_assembler.h"
+#include "engine/link_records.h"
 #include "engine/problem.h"
 #include "engine/run_stats.h"
 #include "export/export_settings.h"
@@ -22,11 +24,15 @@ struct AssemblyPlan {
   ExportSettings Export;  // modes that write frames
   // Receives every problem with its place; the log is then read in one pass.
   ProblemSink* Problems = nullptr;
+  // An analysis that writes the link record (engine/link_records.h) of every good frame
+  // and every CRC failure to the output.
+  bool LinkRecords = false;
 };
 
 class Assembly {
  public:
-  // `output` receives the records of an export; null in an analysis.
+  // `output` receives the records of an export or the link records; null in an analysis
+  // without them.
   Assembly(const AssemblyPlan& plan, OutputBuffer* output);
 
   FrameAssembler& Assembler() { return *assembler_; }
@@ -44,6 +50,7 @@ class Assembly {
   std::unique_ptr<RunStats> stats_ = std::make_unique<RunStats>();
   std::unique_ptr<Frame> frame_ = std::make_unique<Frame>();
   std::optional<FrameExporter> exporter_;
+  std::optional<LinkRecordWriter> link_records_;
   std::optional<FrameAssembler> assembler_;
 };
 

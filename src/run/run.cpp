@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/link_records.h"
 #include "engine/report.h"
 #include "engine/run_stats.h"
 #include "io/output_buffer.h"
@@ -49,26 +50,36 @@ RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files
     return outcome;
   }
 
+  const bool counting_links = !exporting && inputs.Links != LinkCounting::None;
   try {
     outcome.stats = std::make_unique<RunStats>();
+    if (counting_links) {
+      outcome.links = std::make_unique<LinkHealth>(inputs.Links == LinkCounting::PerLink);
+    }
   } catch (const std::bad_alloc&) {  // not even room for the figures: nothing to report
+    outcome.stats.reset();
     ShowRunFailure(host, inputs.LogPath, messages::kOutOfMemory);
     return outcome;
   }
   RunStats& stats = *outcome.stats;
   stats.LogFileDate = log->modified;
   std::unique_ptr<FileOutput> export_file;
+  std::optional<LinkRecordCounter> link_records;
   std::optional<std::string> failure;
   std::string failed_file = inputs.LogPath;  // the file that the failure concerns
   try {
     // The export file before the log: a log that cannot be read fails after it.
     if (exporting)
       export_file = std::make_unique<FileOutput>(files.CreateOutput(inputs.ExportPath));
+    if (counting_links) link_records.emplace(*outcome.links);
     if (!log->reader) throw FileError(log->failure);
     stats.LogFileSize = log->size;
-    const AssemblyPlan plan{inputs.Mode, inputs.Export};
-    ReadLog(*log->reader, inputs.LogType, plan, export_file.get(), stats, host,
-            SegmentWorkerCount(), SegmentSizes::For(plan), &outcome.first_block);
+    const AssemblyPlan plan{inputs.Mode, inputs.Export, nullptr, counting_links};
+    OutputBuffer* output = export_file.get();
+    if (link_records) output = &*link_records;
+    ReadLog(*log->reader, inputs.LogType, plan, output, stats, host, SegmentWorkerCount(),
+            SegmentSizes::For(plan), &outcome.first_block);
+    if (link_records) link_records->Finish();
     log->reader.reset();
     host.SetGauge(ProgressRule::kEnd);
     // Taken out first, so that a failure to close does not close it again below.
@@ -83,6 +94,7 @@ RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files
   }
   if (failure) {
     if (export_file) export_file->CloseAfterFailure();
+    if (link_records) link_records->FinishAfterFailure();
     ShowRunFailure(host, failed_file, *failure);
     outcome.failed = true;
   }

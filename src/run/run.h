@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/link_health.h"
 #include "engine/log_decoding.h"
 #include "engine/run_stats.h"
 #include "export/export_settings.h"
@@ -16,20 +17,28 @@
 
 namespace corvanel {
 
+// Whether an analysis counts the health of the links too, in the same read of the log:
+// per address word, or the whole log as one link.
+enum class LinkCounting : std::uint8_t { None, PerAddress, PerLink };
+
 // What a run takes from its front end, fixed for the run's duration.
 struct RunInputs {
   std::string LogPath;  // empty: no log file opened
   LogTypeSelection LogType = LogTypeSelection::Autodetect;
   ExportMode Mode = kAnalysis;
-  std::string ExportPath;  // modes above 0
-  ExportSettings Export;   // modes 1 and 2
+  std::string ExportPath;                   // modes above 0
+  ExportSettings Export;                    // modes 1 and 2
+  LinkCounting Links = LinkCounting::None;  // mode 0
 };
 
-// What a run leaves besides what it showed, for notes on its result (see notes.h).
+// What a run leaves besides what it showed, for notes on its result (see notes.h) and
+// for front ends that show the health of the links.
 struct RunOutcome {
   std::unique_ptr<RunStats> stats;        // null when the entry checks stopped the run
   std::vector<std::uint8_t> first_block;  // the block of the log that chose its type
   bool failed = false;                    // it ended by a failure after it began
+  // With link counting, whenever there are figures: the rows of what was read.
+  std::unique_ptr<LinkHealth> links;
 };
 
 // Reads the log once from start to end, moving the gauge from 0 to 100; in analysis mode

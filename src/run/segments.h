@@ -48,11 +48,11 @@ struct ChunkInHand {
 // Reads the rest of the log, from the resume point `split` in the chunk in hand on, in
 // segments on up to `workers` threads, into assemblies built from `plan`; the resume
 // points past `split` are sought by `resume_points`, which found `split`. Adds their
-// figures to `stats`, writes their records to `output` (null in an analysis) and moves
-// the gauge over the bytes handled in log order. A read failure throws FileError once
-// the bytes before it are handed over, with no frame open at the failure counted.
-// Returns false, having read and handled nothing, when not even one worker and its
-// memory can be had.
+// figures to `stats`, writes their records to `output` (null in an analysis without link
+// records) and moves the gauge over the bytes handled in log order. A read failure
+// throws FileError once the bytes before it are handed over, with no frame open at the
+// failure counted. Returns false, having read and handled nothing, when not even one
+// worker and its memory can be had.
 bool ReadRestInSegments(LogReader& log, bool text, ChunkInHand& hand, std::int64_t split,
                         ResumePointScanner& resume_points, unsigned workers,
                         const SegmentSizes& sizes, const AssemblyPlan& plan, OutputBuffer* output,

@@ -1,0 +1,96 @@
+// The sequence counter (SQC, a frame's fourth byte): SQC 00 marks a frame without a
+// counter; numbered frames run 01 to FF and after FF comes 01. For each numbered frame
+// after the first of its sequence, with p the value of the last numbered frame that moved
+// the sequence on and e the expected value (p + 1, or 01 after FF), in this order: SQC = e
+// is in sequence; SQC = p is a repeat; SQC = 01 is a restart; d = (SQC - e) mod 255 below
+// 128 is a gap with d missing frames; otherwise it is back. A repeat and a back frame
+// leave p where it was.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace corvanel {
+
+enum class SequenceEvent : std::uint8_t { Uncounted, InSequence, Repeat, Gap, Back, Restart };
+inline constexpr std::size_t kSequenceEvents = 6;
+
+namespace sequence_rule {
+
+// What the rule makes of a frame's SQC.
+struct Judgement {
+  SequenceEvent event;
+  std::uint8_t moves_on;  // FF where p becomes the SQC, else 00: a mask
+  std::uint8_t missing;   // for a gap
+};
+
+// What a frame's key tells, besides d = (SQC - e) mod 255 in its low byte, by which SQC = e
+// where d is 0 and SQC = p where d is 254.
+inline constexpr unsigned kOne = 1 << 8;         // SQC 01
+inline constexpr unsigned kFirst = 1 << 9;       // the first numbered frame
+inline constexpr unsigned kUncounted = 1 << 10;  // SQC 00
+inline constexpr unsigned kKeys = 1 << 11;
+
+constexpr Judgement Judge(unsigned key) {
+  using E = SequenceEvent;
+  const unsigned d = key & 0xFF;
+  constexpr std::uint8_t kMoves = 0xFF;
+  constexpr std::uint8_t kStays = 0x00;
+  if (key & kUncounted) return {E::Uncounted, kStays, 0};
+  if (key & kFirst || d == 0) return {E::InSequence, kMoves, 0};
+  if (d == 254) return {E::Repeat, kStays, 0};
+  if (key & kOne) return {E::Restart, kMoves, 0};
+  if (d < 128) return {E::Gap, kMoves, static_cast<std::uint8_t>(d)};
+  return {E::Back, kStays, 0};
+}
+
+// Every key judged beforehand: traffic far from in sequence would make the branches of the
+// rule mispredict at almost every frame.
+inline constexpr std::array<Judgement, kKeys> kJudgements = [] {
+  std::array<Judgement, kKeys> judgements{};
+  for (unsigned key = 0; key < kKeys; ++key) judgements[key] = Judge(key);
+  return judgements;
+}();
+
+}  // namespace sequence_rule
+
+// The counter of one sequence.
+class SequenceCounter {
+ public:
+  struct Step {
+    SequenceEvent event;
+    std::uint8_t expected;  // for a numbered frame after the first
+    int missing;            // for a gap
+  };
+
+  // Takes the next good frame's SQC and tells what it was; without a branch.
+  Step Take(std::uint8_t sqc) {
+    using namespace sequence_rule;
+    const unsigned e = expected_;
+    // 01 to FF run on a circle of 255.
+    const int ahead = static_cast<int>(sqc) - static_cast<int>(e);
+    const auto d = static_cast<unsigned>(ahead + (255 & (ahead >> 31)));
+    const unsigned key =
+        d | unsigned{sqc == 1} * kOne | unsigned{e == 0} * kFirst | unsigned{sqc == 0} * kUncounted;
+    const Judgement judgement = kJudgements[key];
+    expected_ =
+        static_cast<std::uint8_t>((kAfter[sqc] & judgement.moves_on) | (e & ~judgement.moves_on));
+    return {judgement.event, static_cast<std::uint8_t>(e), judgement.missing};
+  }
+
+ private:
+  // What comes after each numbered value: the next one, and 01 after FF.
+  static constexpr std::array<std::uint8_t, 256> kAfter = [] {
+    std::array<std::uint8_t, 256> after{};
+    for (unsigned value = 0; value < 256; ++value) {
+      after[value] = static_cast<std::uint8_t>(value == 0xFF ? 0x01 : value + 1);
+    }
+    return after;
+  }();
+
+  // e: what comes after the last numbered value that moved it on; 00 before the first
+  // numbered frame.
+  std::uint8_t expected_ = 0;
+};
+
+}  // namespace corvanel
