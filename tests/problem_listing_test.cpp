@@ -18,8 +18,10 @@
 namespace corvanel {
 namespace {
 
+using testing::Bytes;
 using testing::EncodeFrame;
 using testing::Hex;
+using testing::ProblemSoup;
 using testing::RecordingHost;
 using testing::TempDir;
 
@@ -52,10 +54,6 @@ Listing List(std::string_view log, LogTypeSelection type = LogTypeSelection::Aut
   Collector collector(listing);
   listing.stats = ListProblems(dir.Write("log", log), type, listing.host, collector, files);
   return listing;
-}
-
-std::string Bytes(const std::vector<std::uint8_t>& bytes) {
-  return {bytes.begin(), bytes.end()};
 }
 
 std::string Join(std::initializer_list<std::vector<std::uint8_t>> parts) {
@@ -149,38 +147,9 @@ TEST(ProblemListing, TextLogsGiveLinesAndColumnsOfTheFirstDigit) {
 // Logs of several chunks with problems everywhere: every count equals the report's, the
 // stretches outside frames add up to its outside bytes, and every place agrees with its
 // offset, counted afresh.
-std::string Soup(unsigned seed, bool text) {
-  std::mt19937 random(seed);
-  std::string log;
-  while (log.size() < (text ? 900000u : 700000u)) {
-    std::vector<std::uint8_t> piece;
-    if (random() % 2) {
-      std::vector<std::uint8_t> message(random() % 12);
-      for (auto& b : message)
-        b = static_cast<std::uint8_t>(random() % 3 ? random() % 0x20 : random());
-      piece = EncodeFrame(static_cast<std::uint16_t>(random() % 3), message,
-                          random() % 5 ? -1 : static_cast<int>(random() % 20));
-      if (random() % 6 == 0) piece[random() % piece.size()] = static_cast<std::uint8_t>(random());
-    } else {
-      const std::uint8_t bytes[] = {0xFD, 0xFE, 0xFF, 0x00, 0x01, 0x41};
-      piece.push_back(bytes[random() % std::size(bytes)]);
-    }
-    if (!text) {
-      log += Bytes(piece);
-      continue;
-    }
-    for (std::uint8_t b : piece) {
-      AppendHex2(log, b);
-      const unsigned separator = random() % 40;  // mostly blanks; some frames go on over lines
-      log += separator == 0 ? "\r\n" : separator == 1 ? ",\n" : separator == 2 ? "(" : " ";
-    }
-  }
-  return log;
-}
-
 TEST(ProblemListing, CountsAndPlacesAgreeWithTheReport) {
   for (bool text : {false, true}) {
-    const std::string log = Soup(text ? 7 : 5, text);
+    const std::string log = ProblemSoup(text ? 7 : 5, text ? 900000 : 700000, text);
     const Listing listing = List(log);
     ASSERT_EQ(listing.stats->LogIsBinary, !text);
     std::array<std::int64_t, kProblemKinds> counts{};

@@ -15,8 +15,10 @@
 namespace corvanel {
 namespace {
 
+using testing::Bytes;
 using testing::EncodeFrame;
 using testing::Hex;
+using testing::ProblemSoup;
 using testing::RecordingHost;
 using testing::TempDir;
 
@@ -27,37 +29,6 @@ class Lines : public ProblemSink {
   }
   std::vector<std::string> lines;
 };
-
-std::string Bytes(const std::vector<std::uint8_t>& bytes) {
-  return {bytes.begin(), bytes.end()};
-}
-
-// Frames good and bad with bytes between them; as hexadecimal text over lines when asked.
-std::string Mixed(unsigned seed, std::size_t size, bool text) {
-  std::mt19937 random(seed);
-  std::string log;
-  while (log.size() < size) {
-    std::vector<std::uint8_t> piece;
-    if (random() % 2) {
-      std::vector<std::uint8_t> message(random() % 8);
-      for (auto& b : message) b = static_cast<std::uint8_t>(random() % 3 ? 0x0A : random());
-      piece = EncodeFrame(static_cast<std::uint16_t>(random() % 3), message);
-      if (random() % 4 == 0) piece[random() % piece.size()] = static_cast<std::uint8_t>(random());
-    } else {
-      const std::uint8_t bytes[] = {0xFD, 0xFE, 0xFF, 0x41};
-      piece.push_back(bytes[random() % std::size(bytes)]);
-    }
-    if (!text) {
-      log += Bytes(piece);
-      continue;
-    }
-    for (std::uint8_t b : piece) {
-      AppendHex2(log, b);
-      log += random() % 12 == 0 ? "\r\n" : " ";
-    }
-  }
-  return log;
-}
 
 struct Result {
   std::vector<std::string> lines;
@@ -95,16 +66,16 @@ TEST(StreamAnalysis, AnySplitGivesTheProblemsAndFiguresOfTheFile) {
     std::string log;
     LogTypeSelection type;
   } cases[] = {
-      {"binary", Mixed(1, 400, false), LogTypeSelection::Autodetect},
-      {"binary ending in an open frame", Mixed(2, 300, false) + "\xFE\x01\x02",
+      {"binary", ProblemSoup(1, 400, false), LogTypeSelection::Autodetect},
+      {"binary ending in an open frame", ProblemSoup(2, 300, false) + "\xFE\x01\x02",
        LogTypeSelection::Autodetect},
       // Detected on the first 2048 bytes, with lines and columns across the pieces.
-      {"text past the detection block", Mixed(3, 2600, true), LogTypeSelection::Autodetect},
+      {"text past the detection block", ProblemSoup(3, 2600, true), LogTypeSelection::Autodetect},
       // Detected only at the end of the stream.
-      {"text shorter than the detection block", Mixed(4, 500, true) + "FE 00",
+      {"text shorter than the detection block", ProblemSoup(4, 500, true) + "FE 00",
        LogTypeSelection::Autodetect},
-      {"text forced", Mixed(5, 300, true), LogTypeSelection::Text},
-      {"binary forced on text", Mixed(6, 300, true), LogTypeSelection::Binary},
+      {"text forced", ProblemSoup(5, 300, true), LogTypeSelection::Text},
+      {"binary forced on text", ProblemSoup(6, 300, true), LogTypeSelection::Binary},
       {"empty", "", LogTypeSelection::Autodetect},
       {"empty, text forced", "", LogTypeSelection::Text},
   };

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "engine/frame_assembler.h"
 #include "uecp/crc.h"
 #include "uecp/frame.h"
+#include "util/number_text.h"
 
 namespace corvanel {
 
@@ -254,6 +256,39 @@ std::vector<std::uint8_t> EncodeFrame(std::uint16_t address,
   }
   wire.push_back(0xFF);
   return wire;
+}
+
+std::string Bytes(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+std::string ProblemSoup(unsigned seed, std::size_t size, bool text) {
+  std::mt19937 random(seed);
+  std::string log;
+  while (log.size() < size) {
+    std::vector<std::uint8_t> piece;
+    if (random() % 2) {
+      std::vector<std::uint8_t> message(random() % 12);
+      for (auto& b : message)
+        b = static_cast<std::uint8_t>(random() % 3 ? random() % 0x20 : random());
+      piece = EncodeFrame(static_cast<std::uint16_t>(random() % 3), message,
+                          random() % 5 ? -1 : static_cast<int>(random() % 20));
+      if (random() % 6 == 0) piece[random() % piece.size()] = static_cast<std::uint8_t>(random());
+    } else {
+      const std::uint8_t bytes[] = {0xFD, 0xFE, 0xFF, 0x00, 0x01, 0x41};
+      piece.push_back(bytes[random() % std::size(bytes)]);
+    }
+    if (!text) {
+      log += Bytes(piece);
+      continue;
+    }
+    for (std::uint8_t b : piece) {
+      AppendHex2(log, b);
+      const unsigned separator = random() % 40;  // mostly blanks; some frames go on over lines
+      log += separator == 0 ? "\r\n" : separator == 1 ? ",\n" : separator == 2 ? "(" : " ";
+    }
+  }
+  return log;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -132,6 +132,14 @@ std::vector<std::uint8_t> EncodeFrame(std::uint16_t address,
                                       const std::vector<std::uint8_t>& message, int mfl = -1,
                                       std::uint8_t sqc = 0);
 
+// The bytes as a string, as a log holds them.
+std::string Bytes(const std::vector<std::uint8_t>& bytes);
+
+// A log of at least `size` bytes with problems everywhere: frames good and damaged (a byte
+// changed, a wrong field length) and single special bytes between them; as hexadecimal
+// pairs when `text`, mostly blank-separated, some frames going on over lines.
+std::string ProblemSoup(unsigned seed, std::size_t size, bool text);
+
 // Reads a whole file as bytes.
 std::string ReadFile(const std::string& path);
 

@@ -5,6 +5,7 @@
 
 #include "catalogue/element_detail.h"
 #include "catalogue/mec_table.h"
+#include "engine/link_text.h"
 #include "engine/report.h"
 #include "util/number_text.h"
 #include "util/regional.h"
@@ -56,24 +57,11 @@ Json Elements(const RunStats& stats) {
   return elements;
 }
 
-// The sequence figures of an address word, as `links` gives them.
-Json Sequence(const LinkRow& row) {
-  Json sequence;
-  sequence["uncounted"] = row.uncounted;
-  sequence["in_sequence"] = row.in_sequence;
-  sequence["repeats"] = row.repeats;
-  sequence["gaps"] = row.gaps;
-  sequence["missing"] = row.missing;
-  sequence["back"] = row.back;
-  sequence["restarts"] = row.restarts;
-  return sequence;
-}
-
 Json Addresses(const RunStats& stats, const LinkHealth& links) {
   static const LinkRow kNoRow;
   Json addresses = Json::array();
-  for (unsigned word = 0; word < stats.AddressCounts.size(); ++word) {
-    if (stats.AddressCounts[word] <= 0) continue;
+  stats.AddressCounts.ForEachCount([&](std::size_t word, std::int64_t count) {
+    if (count <= 0) return;
     const auto address = static_cast<std::uint16_t>(word);
     const LinkRow* const found = links.RowOf(address);
     const LinkRow& row = found ? *found : kNoRow;
@@ -83,11 +71,12 @@ Json Addresses(const RunStats& stats, const LinkHealth& links) {
     entry["word"] = hex;
     entry["site"] = SiteAddress(address);
     entry["encoder"] = EncoderAddress(address);
-    entry["frames"] = stats.AddressCounts[word];
-    entry["sequence"] = Sequence(row);
+    entry["frames"] = count;
+    // The sequence figures of the word, as `links` gives them.
+    AddSequenceFigures(entry["sequence"], row);
     entry["crc_failures_as_read"] = row.crc_failures;
     addresses.push_back(std::move(entry));
-  }
+  });
   return addresses;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "catalogue/element_detail.h"
 #include "engine/problem_text.h"
 #include "util/number_text.h"
 
@@ -44,26 +45,15 @@ std::vector<std::string> LinkTable(const std::vector<LinkRow>& rows, const LinkR
       "restarts      crc   field  element",
   };
   for (const LinkRow& row : rows) {
-    const std::string site = row.word ? std::to_string(*row.word >> 6) : "-";
-    const std::string encoder = row.word ? std::to_string(*row.word & 0x3F) : "-";
+    const std::string site = row.word ? std::to_string(SiteAddress(*row.word)) : "-";
+    const std::string encoder = row.word ? std::to_string(EncoderAddress(*row.word)) : "-";
     lines.push_back(Row(WordText(row.word), site, encoder, row));
   }
   lines.push_back(Row("total", "", "", totals));
   return lines;
 }
 
-nlohmann::ordered_json LinkJson(const LinkRow& row) {
-  nlohmann::ordered_json object;
-  if (row.word) {
-    object["word"] = WordText(row.word);
-    object["site"] = *row.word >> 6;
-    object["encoder"] = *row.word & 0x3F;
-  } else {
-    object["word"] = nullptr;
-    object["site"] = nullptr;
-    object["encoder"] = nullptr;
-  }
-  object["frames"] = row.frames;
+void AddSequenceFigures(nlohmann::ordered_json& object, const LinkRow& row) {
   object["uncounted"] = row.uncounted;
   object["in_sequence"] = row.in_sequence;
   object["repeats"] = row.repeats;
@@ -71,6 +61,21 @@ nlohmann::ordered_json LinkJson(const LinkRow& row) {
   object["missing"] = row.missing;
   object["back"] = row.back;
   object["restarts"] = row.restarts;
+}
+
+nlohmann::ordered_json LinkJson(const LinkRow& row) {
+  nlohmann::ordered_json object;
+  if (row.word) {
+    object["word"] = WordText(row.word);
+    object["site"] = SiteAddress(*row.word);
+    object["encoder"] = EncoderAddress(*row.word);
+  } else {
+    object["word"] = nullptr;
+    object["site"] = nullptr;
+    object["encoder"] = nullptr;
+  }
+  object["frames"] = row.frames;
+  AddSequenceFigures(object, row);
   object["crc_failures"] = row.crc_failures;
   object["field_length"] = row.field_length;
   object["element_length"] = row.element_length;

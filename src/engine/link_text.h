@@ -14,6 +14,9 @@ std::vector<std::string> LinkTable(const std::vector<LinkRow>& rows, const LinkR
 
 // One object per row: word ("0041" or null), site, encoder, frames, uncounted, in_sequence,
 // repeats, gaps, missing, back, restarts, crc_failures, field_length, element_length.
+// The sequence figures of a row (uncounted, in_sequence, repeats, gaps, missing, back,
+// restarts), added to `object` under those keys.
+void AddSequenceFigures(nlohmann::ordered_json& object, const LinkRow& row);
 nlohmann::ordered_json LinkJson(const LinkRow& row);
 
 // The sequence problem as a listing's line and as a JSON object.

@@ -45,6 +45,10 @@ class Pass {
       count -= run;
     }
   }
+  // Room to decode chunks of `chunk` bytes (text logs).
+  void MakeRoom(std::size_t chunk) {
+    if (!decoded_.empty()) decoded_.resize(chunk);
+  }
   // The end of the log, `log_end` bytes from its start.
   void Finish(std::int64_t log_end) { assembly_.Assembler().Finish(log_end); }
 
@@ -71,10 +75,10 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
   // A listing of problems follows the log in one pass.
   const bool may_split =
       workers > 0 && stats.LogFileSize >= sizes.split_threshold && !plan.Problems;
-  // A log smaller than a chunk is read in chunks of its size rounded up to blocks, which a
+  // A log smaller than a chunk is read in a chunk of its size rounded up to blocks, which a
   // run over many small logs (a fuzzer's) does not pay a whole chunk for. One that grows
-  // meanwhile is read on to its new end all the same.
-  const std::size_t chunk =
+  // meanwhile goes on in whole chunks to its new end.
+  std::size_t chunk =
       may_split || stats.LogFileSize >= static_cast<std::int64_t>(sizes.chunk)
           ? sizes.chunk
           : std::min(sizes.chunk,
@@ -114,6 +118,11 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
     pass.Feed(buffer.data() + fed, hand.chunk.size - fed);
     if (hand.chunk.failure) throw FileError(*hand.chunk.failure);
     if (hand.chunk.size < chunk) break;
+    if (chunk < sizes.chunk) {  // grown past its size at opening
+      chunk = sizes.chunk;
+      buffer.resize(chunk);
+      pass.MakeRoom(chunk);
+    }
     hand.offset += static_cast<std::int64_t>(hand.chunk.size);
     hand.chunk = ReadChunk(log, hand.offset, chunk, buffer.data());
   }
