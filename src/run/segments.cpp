@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <limits>
@@ -109,10 +110,12 @@ struct ChunkSlot {
   int users = 0;  // the reader while it scans the chunk, and every segment with bytes in it
 };
 
-// The reading thread (the run's own) reads the chunks in order, decides where segments
-// begin and moves the gauge; worker threads take the segments in order and handle
-// their bytes; the worker that finishes the first segment in log order hands it over,
-// and the finished ones after it.
+// Worker threads take the segments in order and handle their bytes. The worker of the
+// newest segment, the one still open, reads the log on in order and decides where the
+// next segment begins: so a worker reads the chunks that it handles, a share ahead, and
+// handles them while they are still in its cache. The worker that finishes the first
+// segment in log order hands it over, and the finished ones after it. The run's own
+// thread waits and moves the gauge.
 class SegmentedReader {
  public:
   SegmentedReader(LogReader& log, bool text, ChunkInHand& hand, std::int64_t split,
@@ -140,14 +143,17 @@ class SegmentedReader {
   }
 
  private:
-  // The reading thread's side.
-  void Read();
-  void Distribute(std::int64_t offset, std::size_t size, std::int64_t from);
-  void BeginSegment(std::int64_t at, ChunkSlot* slot);
-  void MakeWork();
+  // The run's thread.
   template <class Ready>
-  void AwaitAsReader(std::unique_lock<std::mutex>& lock, Ready ready);
+  void AwaitMovingGauge(std::unique_lock<std::mutex>& lock, Ready ready);
   void MoveGauge(std::unique_lock<std::mutex>& lock);
+
+  // The reading, by the worker of the open segment, with the lock held.
+  bool ReadOn(std::unique_lock<std::mutex>& lock);
+  void TakeChunk(std::int64_t offset, const Chunk& chunk);
+  void FinishScan();
+  void BeginSegment(std::unique_lock<std::mutex>& lock, std::int64_t at, ChunkSlot* slot);
+  void MakeWork();
 
   // The workers' side.
   void Work(ByteBuffer& decoded);
@@ -174,7 +180,8 @@ class SegmentedReader {
   OutputBuffer* output_;
   RunStats& stats_;
   ProgressRule& progress_;
-  const std::int64_t in_flight_;  // segments begun and not yet handed over, at most
+  const std::int64_t in_flight_;   // segments begun and not yet handed over, at most
+  const std::int64_t read_ahead_;  // how far the open segment's worker reads ahead
 
   std::vector<ByteBuffer> chunk_memory_;
   std::vector<ChunkSlot> slots_;
@@ -187,12 +194,19 @@ class SegmentedReader {
 
   std::mutex mutex_;
   std::condition_variable work_changed_;  // workers wait on it
-  std::condition_variable reader_wakes_;  // the reading thread waits on it
+  std::condition_variable run_wakes_;     // the run's thread waits on it
+  std::int64_t read_to_ = 0;              // the bytes before it are read
   std::int64_t decided_to_ = 0;           // every byte before it belongs to a known segment
-  std::int64_t begun_ = 0;                // segments begun
-  std::int64_t assigned_ = 0;             // segments taken by a worker
-  std::atomic<std::int64_t> first_{0};    // the first segment not handed over
-  std::int64_t handed_over_bytes_;        // with the bytes before the split
+  // The chunk being scanned for resume points, which holds the bytes up to read_to_.
+  ChunkSlot* scanned_ = nullptr;
+  std::int64_t scanned_offset_ = 0;
+  bool last_chunk_ = false;  // the log ends with it
+  std::optional<std::string> chunk_failure_;
+  const ChunkSlot* awaited_slot_ = nullptr;  // the chunk that the reading waits to be free
+  std::int64_t begun_ = 0;                   // segments begun
+  std::int64_t assigned_ = 0;                // segments taken by a worker
+  std::atomic<std::int64_t> first_{0};       // the first segment not handed over
+  std::int64_t handed_over_bytes_;           // with the bytes before the split
   bool reading_over_ = false;
   std::optional<std::string> read_failure_;
   std::exception_ptr failure_;  // of a worker: a failed write, no memory
@@ -223,6 +237,7 @@ SegmentedReader::SegmentedReader(LogReader& log, bool text, ChunkInHand& hand, s
       stats_(stats),
       progress_(progress),
       in_flight_(2 * std::int64_t{workers}),
+      read_ahead_(std::max(sizes.share, static_cast<std::int64_t>(sizes.chunk))),
       handed_over_bytes_(split) {
   // Room for the reader to be a share ahead of every worker, and a little more.
   const std::int64_t chunks_per_share =
@@ -233,11 +248,15 @@ SegmentedReader::SegmentedReader(LogReader& log, bool text, ChunkInHand& hand, s
     slot.bytes = &slot == &Slot(hand.offset) ? hand.bytes.data()  // holds the chunk in hand
                                              : chunk_memory_.emplace_back(sizes.chunk).data();
   }
-  // One work to begin with; more as segments come, while there is memory for them.
+  // Two works to begin with, so that the worker of the open segment can always begin the
+  // next one while its own is being handled; more as segments come, while there is
+  // memory for them.
   works_.reserve(static_cast<std::size_t>(in_flight_));
   spare_works_.reserve(static_cast<std::size_t>(in_flight_));
-  works_.push_back(std::make_unique<SegmentWork>(plan, *this, output, sizes.record_cap));
-  spare_works_.push_back(works_.back().get());
+  for (int i = 0; i < 2; ++i) {
+    works_.push_back(std::make_unique<SegmentWork>(plan, *this, output, sizes.record_cap));
+    spare_works_.push_back(works_.back().get());
+  }
   segments_.resize(static_cast<std::size_t>(in_flight_));
   decoded_.resize(workers);
   if (text) {
@@ -268,9 +287,14 @@ void SegmentedReader::Stop() {
 
 void SegmentedReader::Run() {
   try {
-    Read();
     std::unique_lock<std::mutex> lock(mutex_);
-    AwaitAsReader(lock, [&] { return first_ == begun_; });
+    segments_[0] = Segment{0, split_, kOpenEnd, false, false, 0, spare_works_.back()};
+    spare_works_.pop_back();
+    begun_ = 1;
+    decided_to_ = split_;
+    TakeChunk(hand_.offset, hand_.chunk);
+    work_changed_.notify_all();
+    AwaitMovingGauge(lock, [&] { return reading_over_ && first_ == begun_; });
   } catch (const Stopped&) {  // a worker failed
   }
   Stop();
@@ -279,78 +303,82 @@ void SegmentedReader::Run() {
   if (read_failure_) throw FileError(*read_failure_);
 }
 
-void SegmentedReader::Read() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    segments_[0] = Segment{0, split_, kOpenEnd, false, false, 0, spare_works_.back()};
-    spare_works_.pop_back();
-    begun_ = 1;
-  }
-  work_changed_.notify_all();
-  Chunk chunk = hand_.chunk;
-  for (std::int64_t offset = hand_.offset;; offset += chunk_) {
-    if (offset > hand_.offset) {
-      ChunkSlot& slot = Slot(offset);
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        MoveGauge(lock);
-        AwaitAsReader(lock, [&] { return slot.users == 0; });
-      }
-      chunk = ReadChunk(log_, offset, sizes_.chunk, slot.bytes);
+// Reads the next chunk, or scans the chunk read up to the next resume point sought, which
+// ends the open segment and begins the next one. False when the next chunk's slot is
+// still in use, to be tried again once it is free.
+bool SegmentedReader::ReadOn(std::unique_lock<std::mutex>& lock) {
+  if (decided_to_ == read_to_) {
+    ChunkSlot& slot = Slot(read_to_);
+    if (slot.users != 0) {
+      awaited_slot_ = &slot;
+      return false;
     }
-    Distribute(offset, chunk.size, std::max(offset, split_));
-    if (chunk.failure || chunk.size < sizes_.chunk) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      Ring(begun_ - 1).end = decided_to_;
-      Ring(begun_ - 1).at_log_end = !chunk.failure;
-      read_failure_ = chunk.failure;
-      reading_over_ = true;
-      break;
-    }
+    awaited_slot_ = nullptr;
+    const std::int64_t offset = read_to_;
+    lock.unlock();
+    const Chunk chunk = ReadChunk(log_, offset, sizes_.chunk, slot.bytes);
+    lock.lock();
+    TakeChunk(offset, chunk);
+    return true;
   }
-  work_changed_.notify_all();
-}
-
-void SegmentedReader::Distribute(std::int64_t offset, std::size_t size, std::int64_t from) {
-  ChunkSlot& slot = Slot(offset);
-  const std::int64_t end = offset + static_cast<std::int64_t>(size);
-  {
-    // The segment open at `from` has at least the byte there.
-    std::lock_guard<std::mutex> lock(mutex_);
-    slot.users = from < end ? 2 : 1;
-  }
-  for (std::int64_t at = from; at < end;) {
-    const std::optional<std::int64_t> resume =
-        resume_points_.Next(slot.bytes + (at - offset), at, static_cast<std::size_t>(end - at));
-    if (!resume) break;
-    BeginSegment(*resume, *resume < end ? &slot : nullptr);
-    at = *resume;
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
+  // Nobody else reads or scans meanwhile: the open segment is this worker's.
+  const std::int64_t from = decided_to_;
+  const std::int64_t end = read_to_;
+  lock.unlock();
+  const std::optional<std::int64_t> resume = resume_points_.Next(
+      scanned_->bytes + (from - scanned_offset_), from, static_cast<std::size_t>(end - from));
+  lock.lock();
+  if (resume) {
+    BeginSegment(lock, *resume, *resume < end ? scanned_ : nullptr);
+  } else {
     decided_to_ = end;
-    --slot.users;
   }
+  if (decided_to_ == end) FinishScan();
+  work_changed_.notify_all();
+  return true;
+}
+
+// The chunk at `offset`, just read, is the one to scan; the open segment has its bytes.
+void SegmentedReader::TakeChunk(std::int64_t offset, const Chunk& chunk) {
+  scanned_ = &Slot(offset);
+  scanned_offset_ = offset;
+  read_to_ = offset + static_cast<std::int64_t>(chunk.size);
+  scanned_->users = decided_to_ < read_to_ ? 2 : 1;
+  last_chunk_ = chunk.failure || chunk.size < sizes_.chunk;
+  chunk_failure_ = chunk.failure;
+  if (decided_to_ == read_to_) FinishScan();
+}
+
+void SegmentedReader::FinishScan() {
+  if (--scanned_->users == 0 && scanned_ == awaited_slot_) work_changed_.notify_all();
+  if (!last_chunk_) return;
+  Ring(begun_ - 1).end = decided_to_;
+  Ring(begun_ - 1).at_log_end = !chunk_failure_;
+  read_failure_ = chunk_failure_;
+  reading_over_ = true;
   work_changed_.notify_all();
 }
 
-void SegmentedReader::BeginSegment(std::int64_t at, ChunkSlot* slot) {
-  std::unique_lock<std::mutex> lock(mutex_);
+void SegmentedReader::BeginSegment(std::unique_lock<std::mutex>& lock, std::int64_t at,
+                                   ChunkSlot* slot) {
   Ring(begun_ - 1).end = at;
   decided_to_ = at;
-  work_changed_.notify_all();
   if (spare_works_.empty() && !works_complete_) {
     lock.unlock();
     MakeWork();
     lock.lock();
   }
-  // Without a work to spare, the next to be handed over gives one back.
-  AwaitAsReader(lock, [&] { return begun_ - first_ < in_flight_ && !spare_works_.empty(); });
+  // Every segment begun is being handled (segments are taken in order, and this is the
+  // newest), so at most one per worker is under way: a work to spare comes back once
+  // another worker's segment is handed over, without this worker's help, as there are
+  // two works at least.
+  work_changed_.wait(
+      lock, [&] { return stopped_ || (begun_ - first_ < in_flight_ && !spare_works_.empty()); });
+  if (stopped_) throw Stopped{};
   Ring(begun_) = Segment{begun_, at, kOpenEnd, false, false, 0, spare_works_.back()};
   spare_works_.pop_back();
   if (slot) ++slot->users;
   ++begun_;
-  work_changed_.notify_all();
 }
 
 void SegmentedReader::MakeWork() {
@@ -366,11 +394,11 @@ void SegmentedReader::MakeWork() {
 }
 
 template <class Ready>
-void SegmentedReader::AwaitAsReader(std::unique_lock<std::mutex>& lock, Ready ready) {
+void SegmentedReader::AwaitMovingGauge(std::unique_lock<std::mutex>& lock, Ready ready) {
   for (;;) {
     if (stopped_) throw Stopped{};
     if (ready()) return;
-    reader_wakes_.wait(lock);
+    run_wakes_.wait_for(lock, std::chrono::milliseconds(50));
     MoveGauge(lock);
   }
 }
@@ -395,7 +423,7 @@ void SegmentedReader::Work(ByteBuffer& decoded) {
       stopped_ = true;
     }
     work_changed_.notify_all();
-    reader_wakes_.notify_all();
+    run_wakes_.notify_all();
   }
 }
 
@@ -416,21 +444,29 @@ void SegmentedReader::Handle(Segment& segment, ByteBuffer& decoded) {
   std::int64_t at = segment.begin;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    auto available = [&] { return segment.end != kOpenEnd ? segment.end : decided_to_; };
-    work_changed_.wait(lock, [&] { return stopped_ || at < available() || at == segment.end; });
     if (stopped_) throw Stopped{};
     if (at == segment.end) break;
+    // The open segment is the newest one, and its worker reads on, up to a share ahead of
+    // the bytes it handled.
+    if (segment.end == kOpenEnd && decided_to_ - at < read_ahead_ && ReadOn(lock)) continue;
+    const std::int64_t available = segment.end != kOpenEnd ? segment.end : decided_to_;
+    if (at == available) {  // the chunk to read into is still in use
+      work_changed_.wait(lock);
+      continue;
+    }
     // Up to the end of the chunk at most.
-    const std::int64_t to = at + std::min(available() - at, chunk_ - at % chunk_);
+    const std::int64_t to = at + std::min(available - at, chunk_ - at % chunk_);
     ChunkSlot& slot = Slot(at);
     const std::uint8_t* bytes = slot.bytes + at % chunk_;
     lock.unlock();
     feeder.Feed(bytes, static_cast<std::size_t>(to - at));
     lock.lock();
-    if (to % chunk_ == 0 || to == segment.end) --slot.users;  // done with the chunk
+    // Done with the chunk: the reading may wait for it.
+    if ((to % chunk_ == 0 || to == segment.end) && --slot.users == 0 && &slot == awaited_slot_) {
+      work_changed_.notify_all();
+    }
     at = to;
     segment.handled = at - segment.begin;
-    reader_wakes_.notify_all();
   }
   const bool at_log_end = segment.at_log_end;
   lock.unlock();
@@ -452,7 +488,7 @@ void SegmentedReader::HandOver(Segment& segment) {
     spare_works_.push_back(first.work);
     first_.store(first_ + 1, std::memory_order_release);
     work_changed_.notify_all();
-    reader_wakes_.notify_all();
+    run_wakes_.notify_all();
   }
 }
 

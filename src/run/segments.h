@@ -1,12 +1,13 @@
 // Reading a large log in segments side by side. The run reads the log in one pass until
 // the first resume point past the first share size; from there on segments split off.
-// One reader goes on through the file once, in order, as the pass would, and decides
-// where each segment begins: at the first resume point sought past each multiple of the
-// share size. Every byte it reads goes to the one segment it belongs to; workers decode
-// and assemble the segments on their own, and the segments are handed over in log order:
-// their records to the export file, their figures to the run's. The segment first in log
-// order writes straight to the file; one that gathers more records than its cap waits
-// until it is first. Figures, records and gauge are those of one pass over the bytes read.
+// The file is read once, in order, as the pass would read it, by the worker of the
+// newest segment, which decides where the next one begins: at the first resume point
+// sought past each multiple of the share size. Every byte read goes to the one segment
+// it belongs to; workers decode and assemble the segments on their own, and the
+// segments are handed over in log order: their records to the export file, their
+// figures to the run's. The segment first in log order writes straight to the file; one
+// that gathers more records than its cap waits until it is first. Figures, records and
+// gauge are those of one pass over the bytes read.
 #pragma once
 
 #include <cstddef>
