@@ -2,12 +2,16 @@
 // found exactly, per address word and for the whole log as one link.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/link_health.h"
+#include "engine/sequence_counter.h"
 #include "planted_traffic.h"
 #include "run/problem_listing.h"
 #include "test_support.h"
@@ -63,6 +67,54 @@ TEST(SequenceCounter, FollowsTheRuleInItsOrder) {
       ASSERT_EQ(step.event, c.events[i]) << c.name << ", frame " << i;
     }
     EXPECT_EQ(step.missing, c.missing) << c.name;
+  }
+}
+
+// The states kept for a counter whose start is unknown are exactly those that the 256
+// counters, one from each start, stand at after the same frames; once one is left, it is
+// where every one of them stands. Over counted traffic, random values, retransmissions
+// of one value (which never settles) and restarts.
+TEST(SequenceStates, AreWhereTheCountersFromEveryStartStand) {
+  std::mt19937 random(7);
+  const struct {
+    const char* name;
+    std::function<std::uint8_t(int)> sqc;  // of frame i
+    bool settles;
+  } cases[] = {
+      {"in sequence", [](int i) { return static_cast<std::uint8_t>((i + 100) % 255 + 1); }, true},
+      {"random", [&](int) { return static_cast<std::uint8_t>(random() % 256); }, true},
+      {"one value again and again", [](int) { return std::uint8_t{7}; }, false},
+      {"restarting every 40 frames",
+       [](int i) { return static_cast<std::uint8_t>((i + 20) % 40 + 1); }, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<SequenceCounter> counters;
+    for (unsigned start = 0; start < 256; ++start) {
+      counters.emplace_back(static_cast<std::uint8_t>(start));
+    }
+    SequenceStates states;
+    bool settled = false;
+    for (int i = 0; i < 1000; ++i) {
+      const std::uint8_t sqc = c.sqc(i);
+      if (sqc != 0) states.Take(sqc);
+      std::set<std::uint8_t> standing;
+      for (SequenceCounter& counter : counters) {
+        counter.Take(sqc);
+        standing.insert(counter.Expected());
+      }
+      for (unsigned state = 0; state < 256; ++state) {
+        ASSERT_EQ(states.MayBe(static_cast<std::uint8_t>(state)), standing.count(state) == 1)
+            << c.name << ", frame " << i << ", state " << state;
+      }
+      const std::optional<std::uint8_t> single = states.Settled();
+      ASSERT_EQ(single.has_value(), standing.size() == 1) << c.name << ", frame " << i;
+      if (single) {
+        EXPECT_EQ(*single, *standing.begin()) << c.name << ", frame " << i;
+        settled = true;
+        break;
+      }
+    }
+    EXPECT_EQ(settled, c.settles) << c.name;
   }
 }
 

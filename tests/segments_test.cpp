@@ -427,7 +427,7 @@ LinkCount CountLinks(MemoryLog& log, bool by_link, unsigned workers, const Segme
   LinkHealth links(by_link);
   LinkRecordCounter records(links);
   AssemblyPlan plan;
-  plan.LinkRecords = true;
+  plan.Links = by_link ? LinkCounting::PerLink : LinkCounting::PerAddress;
   RunStats stats;
   stats.LogFileSize = log.Size();
   testing::RecordingHost host;

@@ -10,6 +10,11 @@ double LinkRow::TroubleShare() const {
   return seen == 0 ? 0.0 : static_cast<double>(damaged) / static_cast<double>(seen);
 }
 
+LinkRow& LinkRow::operator+=(const LinkRow& other) {
+  for (std::int64_t LinkRow::*count : kCounts) this->*count += other.*count;
+  return *this;
+}
+
 LinkHealth::LinkHealth(bool by_link, SequenceProblemSink* problems)
     : by_link_(by_link), problems_(problems) {}
 
@@ -18,6 +23,13 @@ LinkHealth::Link& LinkHealth::NewLink(std::uint16_t word) {
   if (!by_link_) links_.back().row.word = word;
   index_[by_link_ ? 0 : word] = static_cast<std::int32_t>(links_.size());
   return links_.back();
+}
+
+void LinkHealth::Add(std::uint16_t word, const LinkRow& counts,
+                     std::optional<std::uint8_t> expected) {
+  Link& link = LinkOf(word);
+  link.row += counts;
+  if (expected) link.counter = SequenceCounter(*expected);
 }
 
 void LinkHealth::TakeProblem(const Problem& problem) {
@@ -67,20 +79,7 @@ const LinkRow* LinkHealth::RowOf(std::uint16_t word) const {
 
 LinkRow LinkHealth::Totals() const {
   LinkRow total;
-  for (const Link& link : links_) {
-    const LinkRow& r = link.row;
-    total.frames += r.frames;
-    total.uncounted += r.uncounted;
-    total.in_sequence += r.in_sequence;
-    total.repeats += r.repeats;
-    total.gaps += r.gaps;
-    total.missing += r.missing;
-    total.back += r.back;
-    total.restarts += r.restarts;
-    total.crc_failures += r.crc_failures;
-    total.field_length += r.field_length;
-    total.element_length += r.element_length;
-  }
+  for (const Link& link : links_) total += link.row;
   return total;
 }
 

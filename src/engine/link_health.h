@@ -16,6 +16,10 @@
 
 namespace corvanel {
 
+// Whether a run counts the health of the links: per address word, or the whole log as
+// one link.
+enum class LinkCounting : std::uint8_t { None, PerAddress, PerLink };
+
 struct LinkRow {
   std::optional<std::uint16_t> word;  // none for the whole log as one link
   std::int64_t frames = 0;
@@ -32,8 +36,28 @@ struct LinkRow {
 
   // The share of this row's frames that were damaged, missing or repeated.
   double TroubleShare() const;
+  // Adds the other row's counts (not its word).
+  LinkRow& operator+=(const LinkRow& other);
+  // A good frame taken in its sequence.
+  void Count(const SequenceCounter::Step& step) {
+    ++frames;
+    ++(this->*kEventCounts[static_cast<std::size_t>(step.event)]);
+    missing += step.missing;
+  }
 
   bool operator==(const LinkRow& other) const = default;
+
+  // The counts of a row, every one.
+  static constexpr std::array<std::int64_t LinkRow::*, 11> kCounts = {
+      &LinkRow::frames,       &LinkRow::uncounted,    &LinkRow::in_sequence,   &LinkRow::repeats,
+      &LinkRow::gaps,         &LinkRow::missing,      &LinkRow::back,          &LinkRow::restarts,
+      &LinkRow::crc_failures, &LinkRow::field_length, &LinkRow::element_length};
+
+ private:
+  // The count of each event, in the order of SequenceEvent.
+  static constexpr std::array<std::int64_t LinkRow::*, kSequenceEvents> kEventCounts = {
+      &LinkRow::uncounted, &LinkRow::in_sequence, &LinkRow::repeats,
+      &LinkRow::gaps,      &LinkRow::back,        &LinkRow::restarts};
 };
 
 // A sequence problem with its place, for the listing of problems.
@@ -64,15 +88,16 @@ class LinkHealth final : public ProblemSink {
   SequenceCounter::Step CountGoodFrame(std::uint16_t word, std::uint8_t sqc) {
     Link& link = LinkOf(word);
     const SequenceCounter::Step step = link.counter.Take(sqc);
-    ++link.row.frames;
-    ++(link.row.*kEventCounts[static_cast<std::size_t>(step.event)]);
-    link.row.missing += step.missing;
+    link.row.Count(step);
     return step;
   }
   // Problems by the address word of their frame.
   void CountCrcFailure(std::uint16_t word) { ++LinkOf(word).row.crc_failures; }
   void CountFieldLength(std::uint16_t word) { ++LinkOf(word).row.field_length; }
   void CountElementLength(std::uint16_t word) { ++LinkOf(word).row.element_length; }
+  // Counts counted elsewhere, for the row of `word`; with `expected`, its counter goes on
+  // from there.
+  void Add(std::uint16_t word, const LinkRow& counts, std::optional<std::uint8_t> expected);
 
   void TakeProblem(const Problem& problem) override;
   void TakeGoodFrame(const Frame& frame, const FrameRecord& record, const Place& start) override;
@@ -94,11 +119,6 @@ class LinkHealth final : public ProblemSink {
     return slot != 0 ? links_[static_cast<std::size_t>(slot - 1)] : NewLink(word);
   }
   [[gnu::noinline]] Link& NewLink(std::uint16_t word);
-
-  // The count of each event in a row, in the order of SequenceEvent.
-  static constexpr std::array<std::int64_t LinkRow::*, kSequenceEvents> kEventCounts = {
-      &LinkRow::uncounted, &LinkRow::in_sequence, &LinkRow::repeats,
-      &LinkRow::gaps,      &LinkRow::back,        &LinkRow::restarts};
 
   bool by_link_;
   SequenceProblemSink* problems_;

@@ -1,5 +1,6 @@
 #include "engine/link_records.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -7,64 +8,129 @@ namespace corvanel {
 
 namespace {
 
-// The first byte of a record.
-constexpr std::uint8_t kGoodFrame = 1;      // else it failed its CRC
-constexpr std::uint8_t kFieldLength = 2;    // its length byte differs from its message field
-constexpr std::uint8_t kElementLength = 4;  // an element runs past its message field
+// A record begins with its kind, then the address word (high byte first):
+// - kFrame: a good frame, then its SQC; 4 bytes.
+// - kSummary, kSettledSummary: then where the counter stands (settled only) and the
+//   counts of LinkRow::kCounts, 8 bytes each in the machine's order.
+constexpr std::uint8_t kFrame = 1;
+constexpr std::uint8_t kSummary = 2;
+constexpr std::uint8_t kSettledSummary = 3;
+
+constexpr std::size_t kFrameSize = 4;
+constexpr std::size_t kSummarySize = 4 + 8 * LinkRow::kCounts.size();
 
 constexpr std::size_t kRoom = std::size_t{64} << 10;
 
+bool HasCounts(const LinkRow& row) {
+  for (std::int64_t LinkRow::*count : LinkRow::kCounts) {
+    if (row.*count != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-LinkRecordWriter::LinkRecordWriter(OutputBuffer& output, const RunStats& figures)
+LinkRecordWriter::LinkRecordWriter(OutputBuffer& output, const RunStats& figures,
+                                   LinkCounting counting)
     : output_(output),
       figures_(figures),
+      by_link_(counting == LinkCounting::PerLink),
       field_lengths_(figures.Faults[Fault::BadFieldLengths]),
       element_lengths_(figures.Faults[Fault::BadElementLengths]) {}
 
+LinkRecordWriter::Sequence& LinkRecordWriter::NewSequence(std::uint16_t word) {
+  sequences_.emplace_back();
+  sequences_.back().word = by_link_ ? 0 : word;
+  index_[by_link_ ? 0 : word] = static_cast<std::int32_t>(sequences_.size());
+  return sequences_.back();
+}
+
 void LinkRecordWriter::TakeFrame(const Frame& frame, const FrameRecord* /*record*/) {
+  const auto word = static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2));
+  const std::uint8_t sqc = frame.At(3);
+  Sequence& sequence = SequenceOf(word);
+  sequence.taken = true;
   // A frame has one length byte, and an element that runs past the message field ends the
   // walk: one problem of each kind at most.
   const std::int64_t field_lengths = figures_.Faults[Fault::BadFieldLengths];
   const std::int64_t element_lengths = figures_.Faults[Fault::BadElementLengths];
-  const auto what =
-      static_cast<std::uint8_t>(kGoodFrame | (field_lengths != field_lengths_ ? kFieldLength : 0) |
-                                (element_lengths != element_lengths_ ? kElementLength : 0));
+  sequence.counts.field_length += field_lengths - field_lengths_;
+  sequence.counts.element_length += element_lengths - element_lengths_;
   field_lengths_ = field_lengths;
   element_lengths_ = element_lengths;
-  Write(what, frame);
+  // A frame without a counter is one whatever the counter stands at.
+  if (sequence.settled || sqc == 0) {
+    sequence.counts.Count(sequence.counter.Take(sqc));
+  } else {
+    TakeUnsettled(sequence, word, sqc);
+  }
+}
+
+void LinkRecordWriter::TakeUnsettled(Sequence& sequence, std::uint16_t word, std::uint8_t sqc) {
+  const std::uint8_t record[kFrameSize] = {kFrame, static_cast<std::uint8_t>(word >> 8),
+                                           static_cast<std::uint8_t>(word), sqc};
+  output_.Write(record, kFrameSize);
+  sequence.states.Take(sqc);
+  if (const std::optional<std::uint8_t> settled = sequence.states.Settled()) {
+    sequence.counter = SequenceCounter(*settled);
+    sequence.settled = true;
+  }
 }
 
 void LinkRecordWriter::TakeFailedFrame(const Frame& frame) {
-  Write(0, frame);
+  Sequence& sequence = SequenceOf(static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2)));
+  sequence.taken = true;
+  ++sequence.counts.crc_failures;
 }
 
-void LinkRecordWriter::Write(std::uint8_t what, const Frame& frame) {
-  const std::uint8_t record[kLinkRecordSize] = {what, frame.At(1), frame.At(2), frame.At(3)};
-  output_.Write(record, kLinkRecordSize);
+void LinkRecordWriter::PassOn() {
+  for (Sequence& sequence : sequences_) {
+    if (!sequence.taken || (!sequence.settled && !HasCounts(sequence.counts))) continue;
+    std::uint8_t record[kSummarySize] = {sequence.settled ? kSettledSummary : kSummary,
+                                         static_cast<std::uint8_t>(sequence.word >> 8),
+                                         static_cast<std::uint8_t>(sequence.word),
+                                         sequence.counter.Expected()};
+    std::uint8_t* count = record + 4;
+    for (std::int64_t LinkRow::*field : LinkRow::kCounts) {
+      std::memcpy(count, &(sequence.counts.*field), 8);
+      count += 8;
+    }
+    output_.Write(record, kSummarySize);
+    sequence.counts = LinkRow{};
+    sequence.taken = false;
+  }
+}
+
+void LinkRecordWriter::Reset() {
+  for (const Sequence& sequence : sequences_) index_[sequence.word] = 0;
+  sequences_.clear();
+  field_lengths_ = 0;
+  element_lengths_ = 0;
 }
 
 LinkRecordCounter::LinkRecordCounter(LinkHealth& links) : OutputBuffer(kRoom), links_(links) {}
 
 void LinkRecordCounter::Count(const std::uint8_t* records, std::size_t size) {
-  for (const std::uint8_t* record = records; record < records + size; record += kLinkRecordSize) {
-    if (record[0] != kGoodFrame) [[unlikely]] {
-      CountRare(record);
-    } else {
+  for (const std::uint8_t* record = records; record < records + size;) {
+    if (record[0] == kFrame) [[likely]] {
       links_.CountGoodFrame(static_cast<std::uint16_t>(record[1] << 8 | record[2]), record[3]);
+      record += kFrameSize;
+    } else {
+      record += CountSummary(record);
     }
   }
 }
 
-void LinkRecordCounter::CountRare(const std::uint8_t* record) {
-  const auto word = static_cast<std::uint16_t>(record[1] << 8 | record[2]);
-  if (!(record[0] & kGoodFrame)) {
-    links_.CountCrcFailure(word);
-    return;
+std::size_t LinkRecordCounter::CountSummary(const std::uint8_t* record) {
+  LinkRow counts;
+  const std::uint8_t* count = record + 4;
+  for (std::int64_t LinkRow::*field : LinkRow::kCounts) {
+    std::memcpy(&(counts.*field), count, 8);
+    count += 8;
   }
-  if (record[0] & kFieldLength) links_.CountFieldLength(word);
-  if (record[0] & kElementLength) links_.CountElementLength(word);
-  links_.CountGoodFrame(word, record[3]);
+  links_.Add(static_cast<std::uint16_t>(record[1] << 8 | record[2]), counts,
+             record[0] == kSettledSummary ? std::optional<std::uint8_t>(record[3]) : std::nullopt);
+  return kSummarySize;
 }
 
 void LinkRecordCounter::Finish() {

@@ -1,47 +1,74 @@
 // The link health of a log read in segments side by side. A sequence counter can only be
-// followed in log order, so every good frame and every frame that failed its CRC becomes
-// a record of a few bytes, written to an output buffer: the segments hand those over in
-// log order as they do the records of an export, and the records are counted into a
-// LinkHealth as they arrive. They carry what the rows need, not the places of problems.
+// followed in log order, so each segment counts what it can on its own and leaves the
+// rest as records in its output, which the segments hand over in log order as they do
+// the records of an export:
+// - the good frames of each sequence up to the one after which its counter stands the
+//   same whatever it stood at when the segment began (sequence_counter.h): a record each;
+// - once the segment is read, a summary for each sequence: the counts of the frames that
+//   the segment counted itself, and where its counter then stands, where known.
+// Counted in log order into a LinkHealth, they give the rows of one pass. In traffic
+// that numbers its frames, a sequence settles within a few hundred frames of a segment,
+// so almost every frame is counted by the segment's own worker.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/frame_record.h"
 #include "engine/link_health.h"
 #include "engine/run_stats.h"
+#include "engine/sequence_counter.h"
 #include "io/output_buffer.h"
 #include "uecp/frame.h"
 
 namespace corvanel {
 
-// A record: what the frame was (below), its address word (high byte first) and its SQC.
-inline constexpr std::size_t kLinkRecordSize = 4;
-
-// Writes the link record of every frame it is handed to `output`. A good frame's length
-// problems are those that its analysis added to `figures`.
+// Counts the link health of the frames it is handed, and writes what needs the counters
+// as they stood before them to `output`. A good frame's length problems are those that
+// its analysis added to `figures`.
 class LinkRecordWriter final : public FrameSink {
  public:
-  LinkRecordWriter(OutputBuffer& output, const RunStats& figures);
+  LinkRecordWriter(OutputBuffer& output, const RunStats& figures, LinkCounting counting);
 
   bool WantsRecord() const override { return false; }
   void TakeFrame(const Frame& frame, const FrameRecord* record) override;
   void TakeFailedFrame(const Frame& frame) override;
 
+  // Writes the summaries of what it counted since it began or last passed on; the
+  // frames after that go on from there.
+  void PassOn();
+  // As new, for frames that follow none it was handed (figures at zero).
+  void Reset();
+
  private:
-  void Write(std::uint8_t what, const Frame& frame);
+  struct Sequence {
+    LinkRow counts;  // counted here since the last pass on
+    SequenceStates states;
+    SequenceCounter counter;  // once settled
+    std::uint16_t word = 0;
+    bool settled = false;
+    bool taken = false;  // a frame since the last pass on
+  };
+  Sequence& SequenceOf(std::uint16_t word) {
+    const std::int32_t slot = index_[by_link_ ? 0 : word];
+    return slot != 0 ? sequences_[static_cast<std::size_t>(slot - 1)] : NewSequence(word);
+  }
+  [[gnu::noinline]] Sequence& NewSequence(std::uint16_t word);
+  void TakeUnsettled(Sequence& sequence, std::uint16_t word, std::uint8_t sqc);
 
   OutputBuffer& output_;
   const RunStats& figures_;
+  bool by_link_;
   // The figures' length problems up to the frame before.
-  std::int64_t field_lengths_;
-  std::int64_t element_lengths_;
+  std::int64_t field_lengths_ = 0;
+  std::int64_t element_lengths_ = 0;
+  std::vector<Sequence> sequences_;
+  std::vector<std::int32_t> index_ = std::vector<std::int32_t>(65536);  // 1 + its sequence, or 0
 };
 
-// Counts the link records written or appended to it into `links`, in the order they
-// come.
+// Counts the records written or appended to it into `links`, in the order they come.
 class LinkRecordCounter final : public OutputBuffer {
  public:
   explicit LinkRecordCounter(LinkHealth& links);
@@ -57,8 +84,8 @@ class LinkRecordCounter final : public OutputBuffer {
  private:
   void MakeRoom(std::size_t count) override;
   void Count(const std::uint8_t* records, std::size_t size);
-  // A record other than of a good frame without problems.
-  [[gnu::cold]] void CountRare(const std::uint8_t* record);
+  // A summary; returns its size.
+  [[gnu::cold]] std::size_t CountSummary(const std::uint8_t* record);
 
   LinkHealth& links_;
 };

@@ -7,6 +7,8 @@ namespace corvanel {
 Assembly::Assembly(const AssemblyPlan& plan, OutputBuffer* output) : plan_(plan), output_(output) {
   if (WritesFrames(plan.Mode)) {
     exporter_.emplace(plan.Mode, plan.Export, *output, stats_->ExportedFrames);
+  } else if (plan.Links != LinkCounting::None) {
+    link_records_.emplace(*output, *stats_, plan.Links);
   }
   MakeAssembler();
 }
@@ -15,6 +17,7 @@ void Assembly::Reset() {
   static const RunStats kNoFigures;
   *stats_ = kNoFigures;  // clears only the address blocks used
   *frame_ = Frame{};
+  if (link_records_) link_records_->Reset();
   MakeAssembler();
 }
 
@@ -22,9 +25,8 @@ void Assembly::MakeAssembler() {
   FrameSink* sink = nullptr;
   if (exporter_) {
     sink = &*exporter_;
-  } else if (plan_.LinkRecords) {
-    // Made anew: it follows the figures, which start again from zero.
-    sink = &link_records_.emplace(*output_, *stats_);
+  } else if (link_records_) {
+    sink = &*link_records_;
   }
   assembler_.emplace(*frame_, *stats_, sink, plan_.Mode == kOutsideData ? output_ : nullptr);
 }

@@ -24,9 +24,9 @@ struct AssemblyPlan {
   ExportSettings Export;  // modes that write frames
   // Receives every problem with its place; the log is then read in one pass.
   ProblemSink* Problems = nullptr;
-  // An analysis that writes the link record (engine/link_records.h) of every good frame
-  // and every CRC failure to the output.
-  bool LinkRecords = false;
+  // An analysis that counts the health of the links and writes its link records
+  // (engine/link_records.h) to the output.
+  LinkCounting Links = LinkCounting::None;
 };
 
 class Assembly {
@@ -41,6 +41,11 @@ class Assembly {
 
   // As new: figures zero, frame zeroed, assembler outside a frame. Keeps the memory.
   void Reset();
+  // The bytes of its stretch of the log are handled: what it gathered besides records
+  // goes to the output too (the summaries of link records).
+  void PassOn() {
+    if (link_records_) link_records_->PassOn();
+  }
 
  private:
   void MakeAssembler();

@@ -33,7 +33,13 @@ class Pass {
   }
   // What it counted adds to the run's figures however it ends: a failed read or write
   // ends it too, with the figures counted before it.
-  ~Pass() { AddFigures(stats_, assembly_.Stats()); }
+  ~Pass() {
+    AddFigures(stats_, assembly_.Stats());
+    try {
+      assembly_.PassOn();              // after a failure: what it gathered since it last passed on
+    } catch (const std::exception&) {  // the failure stands; this one is not reported
+    }
+  }
 
   void Feed(const std::uint8_t* bytes, std::size_t count) {
     while (count > 0) {
@@ -50,7 +56,13 @@ class Pass {
     if (!decoded_.empty()) decoded_.resize(chunk);
   }
   // The end of the log, `log_end` bytes from its start.
-  void Finish(std::int64_t log_end) { assembly_.Assembler().Finish(log_end); }
+  void Finish(std::int64_t log_end) {
+    assembly_.Assembler().Finish(log_end);
+    PassOn();
+  }
+  // What it gathered besides records goes to the output: the bytes after it are read
+  // elsewhere, or it ends.
+  void PassOn() { assembly_.PassOn(); }
 
  private:
   Assembly assembly_;
@@ -108,6 +120,7 @@ void ReadLog(LogReader& log, LogTypeSelection type, const AssemblyPlan& plan, Ou
       if (const auto split = resume_points->Next(buffer.data(), hand.offset, hand.chunk.size)) {
         fed = static_cast<std::size_t>(*split - hand.offset);
         pass.Feed(buffer.data(), fed);
+        pass.PassOn();
         if (ReadRestInSegments(log, text, hand, *split, *resume_points, workers, sizes, plan,
                                output, stats, progress)) {
           return;

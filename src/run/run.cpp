@@ -74,7 +74,8 @@ RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files
     if (counting_links) link_records.emplace(*outcome.links);
     if (!log->reader) throw FileError(log->failure);
     stats.LogFileSize = log->size;
-    const AssemblyPlan plan{inputs.Mode, inputs.Export, nullptr, counting_links};
+    const AssemblyPlan plan{inputs.Mode, inputs.Export, nullptr,
+                            counting_links ? inputs.Links : LinkCounting::None};
     OutputBuffer* output = export_file.get();
     if (link_records) output = &*link_records;
     ReadLog(*log->reader, inputs.LogType, plan, output, stats, host, SegmentWorkerCount(),

@@ -17,10 +17,6 @@
 
 namespace corvanel {
 
-// Whether an analysis counts the health of the links too, in the same read of the log:
-// per address word, or the whole log as one link.
-enum class LinkCounting : std::uint8_t { None, PerAddress, PerLink };
-
 // What a run takes from its front end, fixed for the run's duration.
 struct RunInputs {
   std::string LogPath;  // empty: no log file opened

@@ -471,6 +471,7 @@ void SegmentedReader::Handle(Segment& segment, ByteBuffer& decoded) {
   const bool at_log_end = segment.at_log_end;
   lock.unlock();
   if (at_log_end) work.assembly.Assembler().Finish();
+  work.assembly.PassOn();
   HandOver(segment);
 }
 
