@@ -334,7 +334,6 @@ bool SegmentedReader::ReadOn(std::unique_lock<std::mutex>& lock) {
     decided_to_ = end;
   }
   if (decided_to_ == end) FinishScan();
-  work_changed_.notify_all();
   return true;
 }
 
@@ -379,6 +378,7 @@ void SegmentedReader::BeginSegment(std::unique_lock<std::mutex>& lock, std::int6
   spare_works_.pop_back();
   if (slot) ++slot->users;
   ++begun_;
+  work_changed_.notify_all();
 }
 
 void SegmentedReader::MakeWork() {
