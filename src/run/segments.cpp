@@ -489,8 +489,9 @@ void SegmentedReader::HandOver(Segment& segment) {
     spare_works_.push_back(first.work);
     first_.store(first_ + 1, std::memory_order_release);
     work_changed_.notify_all();
-    run_wakes_.notify_all();
   }
+  // The run's thread moves the gauge on its own time; it is woken when all is handed over.
+  if (reading_over_ && first_ == begun_) run_wakes_.notify_all();
 }
 
 }  // namespace
