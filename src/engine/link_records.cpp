@@ -49,15 +49,16 @@ void LinkRecordWriter::TakeFrame(const Frame& frame, const FrameRecord* /*record
   const auto word = static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2));
   const std::uint8_t sqc = frame.At(3);
   Sequence& sequence = SequenceOf(word);
-  sequence.taken = true;
   // A frame has one length byte, and an element that runs past the message field ends the
   // walk: one problem of each kind at most.
   const std::int64_t field_lengths = figures_.Faults[Fault::BadFieldLengths];
   const std::int64_t element_lengths = figures_.Faults[Fault::BadElementLengths];
-  sequence.counts.field_length += field_lengths - field_lengths_;
-  sequence.counts.element_length += element_lengths - element_lengths_;
-  field_lengths_ = field_lengths;
-  element_lengths_ = element_lengths;
+  if (field_lengths != field_lengths_ || element_lengths != element_lengths_) [[unlikely]] {
+    sequence.counts.field_length += field_lengths - field_lengths_;
+    sequence.counts.element_length += element_lengths - element_lengths_;
+    field_lengths_ = field_lengths;
+    element_lengths_ = element_lengths;
+  }
   // A frame without a counter is one whatever the counter stands at.
   if (sequence.settled || sqc == 0) {
     sequence.counts.Count(sequence.counter.Take(sqc));
@@ -74,18 +75,18 @@ void LinkRecordWriter::TakeUnsettled(Sequence& sequence, std::uint16_t word, std
   if (const std::optional<std::uint8_t> settled = sequence.states.Settled()) {
     sequence.counter = SequenceCounter(*settled);
     sequence.settled = true;
+    sequence.settled_since_pass_on = true;
   }
 }
 
 void LinkRecordWriter::TakeFailedFrame(const Frame& frame) {
-  Sequence& sequence = SequenceOf(static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2)));
-  sequence.taken = true;
-  ++sequence.counts.crc_failures;
+  ++SequenceOf(static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2))).counts.crc_failures;
 }
 
 void LinkRecordWriter::PassOn() {
   for (Sequence& sequence : sequences_) {
-    if (!sequence.taken || (!sequence.settled && !HasCounts(sequence.counts))) continue;
+    // Where the counter stands is news only when it settled or moved on here.
+    if (!sequence.settled_since_pass_on && !HasCounts(sequence.counts)) continue;
     std::uint8_t record[kSummarySize] = {sequence.settled ? kSettledSummary : kSummary,
                                          static_cast<std::uint8_t>(sequence.word >> 8),
                                          static_cast<std::uint8_t>(sequence.word),
@@ -97,7 +98,7 @@ void LinkRecordWriter::PassOn() {
     }
     output_.Write(record, kSummarySize);
     sequence.counts = LinkRow{};
-    sequence.taken = false;
+    sequence.settled_since_pass_on = false;
   }
 }
 

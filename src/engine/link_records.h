@@ -49,7 +49,7 @@ class LinkRecordWriter final : public FrameSink {
     SequenceCounter counter;  // once settled
     std::uint16_t word = 0;
     bool settled = false;
-    bool taken = false;  // a frame since the last pass on
+    bool settled_since_pass_on = false;
   };
   Sequence& SequenceOf(std::uint16_t word) {
     const std::int32_t slot = index_[by_link_ ? 0 : word];
