@@ -104,7 +104,8 @@ struct Segment {
   SegmentWork* work = nullptr;
 };
 
-// A buffer of one chunk of the log, reused for a later chunk once nobody works in it.
+// A chunk of the log in memory, its place reused for a later chunk once nobody works in
+// it. Its buffer is one of those that serve chunk after chunk.
 struct ChunkSlot {
   std::uint8_t* bytes = nullptr;
   int users = 0;  // the reader while it scans the chunk, and every segment with bytes in it
@@ -152,6 +153,7 @@ class SegmentedReader {
   bool ReadOn(std::unique_lock<std::mutex>& lock);
   void TakeChunk(std::int64_t offset, const Chunk& chunk);
   void FinishScan();
+  void Release(ChunkSlot& slot);
   void BeginSegment(std::unique_lock<std::mutex>& lock, std::int64_t at, ChunkSlot* slot);
   void MakeWork();
 
@@ -184,6 +186,7 @@ class SegmentedReader {
   const std::int64_t read_ahead_;  // how far the open segment's worker reads ahead
 
   std::vector<ByteBuffer> chunk_memory_;
+  std::vector<std::uint8_t*> free_buffers_;  // of chunk_memory_ and the chunk in hand
   std::vector<ChunkSlot> slots_;
   std::vector<std::unique_ptr<SegmentWork>> works_;  // made by the reading thread
   std::vector<SegmentWork*> spare_works_;
@@ -244,10 +247,11 @@ SegmentedReader::SegmentedReader(LogReader& log, bool text, ChunkInHand& hand, s
       std::min<std::int64_t>(sizes.share / chunk_ + (sizes.share % chunk_ != 0), 64);
   slots_.resize(static_cast<std::size_t>(in_flight_ * chunks_per_share + 2));
   chunk_memory_.reserve(slots_.size() - 1);
-  for (ChunkSlot& slot : slots_) {
-    slot.bytes = &slot == &Slot(hand.offset) ? hand.bytes.data()  // holds the chunk in hand
-                                             : chunk_memory_.emplace_back(sizes.chunk).data();
+  free_buffers_.reserve(slots_.size());
+  for (std::size_t i = 1; i < slots_.size(); ++i) {
+    free_buffers_.push_back(chunk_memory_.emplace_back(sizes.chunk).data());
   }
+  Slot(hand.offset).bytes = hand.bytes.data();  // holds the chunk in hand
   // Two works to begin with, so that the worker of the open segment can always begin the
   // next one while its own is being handled; more as segments come, while there is
   // memory for them.
@@ -314,6 +318,9 @@ bool SegmentedReader::ReadOn(std::unique_lock<std::mutex>& lock) {
       return false;
     }
     awaited_slot_ = nullptr;
+    // The buffer freed last, which is likely still in this processor's cache.
+    slot.bytes = free_buffers_.back();
+    free_buffers_.pop_back();
     const std::int64_t offset = read_to_;
     lock.unlock();
     const Chunk chunk = ReadChunk(log_, offset, sizes_.chunk, slot.bytes);
@@ -349,13 +356,20 @@ void SegmentedReader::TakeChunk(std::int64_t offset, const Chunk& chunk) {
 }
 
 void SegmentedReader::FinishScan() {
-  if (--scanned_->users == 0 && scanned_ == awaited_slot_) work_changed_.notify_all();
+  Release(*scanned_);
   if (!last_chunk_) return;
   Ring(begun_ - 1).end = decided_to_;
   Ring(begun_ - 1).at_log_end = !chunk_failure_;
   read_failure_ = chunk_failure_;
   reading_over_ = true;
   work_changed_.notify_all();
+}
+
+// One user less: the reading may wait for the chunk, and its buffer serves again.
+void SegmentedReader::Release(ChunkSlot& slot) {
+  if (--slot.users != 0) return;
+  free_buffers_.push_back(slot.bytes);
+  if (&slot == awaited_slot_) work_changed_.notify_all();
 }
 
 void SegmentedReader::BeginSegment(std::unique_lock<std::mutex>& lock, std::int64_t at,
@@ -462,9 +476,7 @@ void SegmentedReader::Handle(Segment& segment, ByteBuffer& decoded) {
     feeder.Feed(bytes, static_cast<std::size_t>(to - at));
     lock.lock();
     // Done with the chunk: the reading may wait for it.
-    if ((to % chunk_ == 0 || to == segment.end) && --slot.users == 0 && &slot == awaited_slot_) {
-      work_changed_.notify_all();
-    }
+    if (to % chunk_ == 0 || to == segment.end) Release(slot);
     at = to;
     segment.handled = at - segment.begin;
   }
