@@ -140,8 +140,9 @@ class SequenceStates {
   using Set = std::array<Word, kWords>;
 
   // For each SQC, the states that a frame with it leaves where they are (a repeat, a frame
-  // that goes back, one without a counter).
-  static constexpr std::array<Set, 256> kStays = [] {
+  // that goes back, one without a counter). Made when the program starts: as a constant
+  // it takes more steps than compilers allow.
+  static inline const std::array<Set, 256> kStays = [] {
     std::array<Set, 256> stays{};
     for (unsigned sqc = 0; sqc < 256; ++sqc) {
       for (unsigned e = 0; e < 256; ++e) {
