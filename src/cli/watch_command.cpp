@@ -128,11 +128,11 @@ class ArrivalPrinter final : public ProblemSink {
   }
 
   void TakeProblem(const Problem& problem) override {
-    if (json_) links_.TakeProblem(problem);
     if (!json_) {
       out_ << rx_time_ << ' ' << ProblemLine(source_, problem) << '\n';
       return;
     }
+    links_.TakeProblem(problem);
     nlohmann::ordered_json line = {{"rx_time", rx_time_}};
     line.update(ProblemJson(problem));
     out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

@@ -16,18 +16,11 @@ LinkRow& LinkRow::operator+=(const LinkRow& other) {
 }
 
 LinkHealth::LinkHealth(bool by_link, SequenceProblemSink* problems)
-    : by_link_(by_link), problems_(problems) {}
-
-LinkHealth::Link& LinkHealth::NewLink(std::uint16_t word) {
-  links_.emplace_back();
-  if (!by_link_) links_.back().row.word = word;
-  index_[by_link_ ? 0 : word] = static_cast<std::int32_t>(links_.size());
-  return links_.back();
-}
+    : problems_(problems), links_(by_link) {}
 
 void LinkHealth::Add(std::uint16_t word, const LinkRow& counts,
                      std::optional<std::uint8_t> expected) {
-  Link& link = LinkOf(word);
+  Link& link = links_.Of(word);
   link.row += counts;
   if (expected) link.counter = SequenceCounter(*expected);
 }
@@ -38,13 +31,13 @@ void LinkHealth::TakeProblem(const Problem& problem) {
   const auto word = static_cast<std::uint16_t>(problem.frame[1] << 8 | problem.frame[2]);
   switch (problem.kind) {
     case ProblemKind::Crc:
-      CountCrcFailure(word);
+      ++links_.Of(word).row.crc_failures;
       break;
     case ProblemKind::FieldLength:
-      CountFieldLength(word);
+      ++links_.Of(word).row.field_length;
       break;
     case ProblemKind::ElementLength:
-      CountElementLength(word);
+      ++links_.Of(word).row.element_length;
       break;
     default:
       break;
@@ -59,27 +52,27 @@ void LinkHealth::TakeGoodFrame(const Frame& frame, const FrameRecord& record, co
     return;
   }
   const std::optional<std::uint16_t> address =
-      by_link_ ? std::nullopt : std::optional<std::uint16_t>(record.address);
+      links_.ByLink() ? std::nullopt : std::optional<std::uint16_t>(record.address);
   problems_->TakeSequenceProblem({step.event, start, address, step.expected, sqc, step.missing});
 }
 
 std::vector<LinkRow> LinkHealth::Rows() const {
   std::vector<LinkRow> rows;
-  rows.reserve(links_.size());
-  for (const Link& link : links_) rows.push_back(link.row);
+  rows.reserve(links_.Entries().size());
+  for (const Link& link : links_.Entries()) rows.push_back(link.row);
   std::sort(rows.begin(), rows.end(),
             [](const LinkRow& a, const LinkRow& b) { return a.word < b.word; });
   return rows;
 }
 
 const LinkRow* LinkHealth::RowOf(std::uint16_t word) const {
-  const std::int32_t slot = by_link_ ? 0 : index_[word];
-  return slot == 0 ? nullptr : &links_[static_cast<std::size_t>(slot - 1)].row;
+  const Link* link = links_.ByLink() ? nullptr : links_.Find(word);
+  return link ? &link->row : nullptr;
 }
 
 LinkRow LinkHealth::Totals() const {
   LinkRow total;
-  for (const Link& link : links_) total += link.row;
+  for (const Link& link : links_.Entries()) total += link.row;
   return total;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/frame_record.h"
 #include "engine/problem.h"
 #include "engine/sequence_counter.h"
+#include "engine/sequence_table.h"
 #include "uecp/frame.h"
 
 namespace corvanel {
@@ -86,15 +87,11 @@ class LinkHealth final : public ProblemSink {
 
   // A good frame of address word `word` with counter `sqc`, taken in its sequence.
   SequenceCounter::Step CountGoodFrame(std::uint16_t word, std::uint8_t sqc) {
-    Link& link = LinkOf(word);
+    Link& link = links_.Of(word);
     const SequenceCounter::Step step = link.counter.Take(sqc);
     link.row.Count(step);
     return step;
   }
-  // Problems by the address word of their frame.
-  void CountCrcFailure(std::uint16_t word) { ++LinkOf(word).row.crc_failures; }
-  void CountFieldLength(std::uint16_t word) { ++LinkOf(word).row.field_length; }
-  void CountElementLength(std::uint16_t word) { ++LinkOf(word).row.element_length; }
   // Counts counted elsewhere, for the row of `word`; with `expected`, its counter goes on
   // from there.
   void Add(std::uint16_t word, const LinkRow& counts, std::optional<std::uint8_t> expected);
@@ -111,19 +108,13 @@ class LinkHealth final : public ProblemSink {
 
  private:
   struct Link {
+    explicit Link(std::optional<std::uint16_t> word) { row.word = word; }
     LinkRow row;
     SequenceCounter counter;
   };
-  Link& LinkOf(std::uint16_t word) {
-    const std::int32_t slot = index_[by_link_ ? 0 : word];
-    return slot != 0 ? links_[static_cast<std::size_t>(slot - 1)] : NewLink(word);
-  }
-  [[gnu::noinline]] Link& NewLink(std::uint16_t word);
 
-  bool by_link_;
   SequenceProblemSink* problems_;
-  std::vector<Link> links_;
-  std::vector<std::int32_t> index_ = std::vector<std::int32_t>(65536);  // 1 + its link, or 0
+  SequenceTable<Link> links_;
 };
 
 }  // namespace corvanel

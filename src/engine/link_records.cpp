@@ -34,21 +34,14 @@ LinkRecordWriter::LinkRecordWriter(OutputBuffer& output, const RunStats& figures
                                    LinkCounting counting)
     : output_(output),
       figures_(figures),
-      by_link_(counting == LinkCounting::PerLink),
       field_lengths_(figures.Faults[Fault::BadFieldLengths]),
-      element_lengths_(figures.Faults[Fault::BadElementLengths]) {}
-
-LinkRecordWriter::Sequence& LinkRecordWriter::NewSequence(std::uint16_t word) {
-  sequences_.emplace_back();
-  sequences_.back().word = by_link_ ? 0 : word;
-  index_[by_link_ ? 0 : word] = static_cast<std::int32_t>(sequences_.size());
-  return sequences_.back();
-}
+      element_lengths_(figures.Faults[Fault::BadElementLengths]),
+      sequences_(counting == LinkCounting::PerLink) {}
 
 void LinkRecordWriter::TakeFrame(const Frame& frame, const FrameRecord* /*record*/) {
   const auto word = static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2));
   const std::uint8_t sqc = frame.At(3);
-  Sequence& sequence = SequenceOf(word);
+  Sequence& sequence = sequences_.Of(word);
   // A frame has one length byte, and an element that runs past the message field ends the
   // walk: one problem of each kind at most.
   const std::int64_t field_lengths = figures_.Faults[Fault::BadFieldLengths];
@@ -80,11 +73,11 @@ void LinkRecordWriter::TakeUnsettled(Sequence& sequence, std::uint16_t word, std
 }
 
 void LinkRecordWriter::TakeFailedFrame(const Frame& frame) {
-  ++SequenceOf(static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2))).counts.crc_failures;
+  ++sequences_.Of(static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2))).counts.crc_failures;
 }
 
 void LinkRecordWriter::PassOn() {
-  for (Sequence& sequence : sequences_) {
+  for (Sequence& sequence : sequences_.Entries()) {
     // Where the counter stands is news only when it settled or moved on here.
     if (!sequence.settled_since_pass_on && !HasCounts(sequence.counts)) continue;
     std::uint8_t record[kSummarySize] = {sequence.settled ? kSettledSummary : kSummary,
@@ -103,8 +96,7 @@ void LinkRecordWriter::PassOn() {
 }
 
 void LinkRecordWriter::Reset() {
-  for (const Sequence& sequence : sequences_) index_[sequence.word] = 0;
-  sequences_.clear();
+  sequences_.Clear();
   field_lengths_ = 0;
   element_lengths_ = 0;
 }

@@ -13,13 +13,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "engine/frame_record.h"
 #include "engine/link_health.h"
 #include "engine/run_stats.h"
 #include "engine/sequence_counter.h"
+#include "engine/sequence_table.h"
 #include "io/output_buffer.h"
 #include "uecp/frame.h"
 
@@ -44,28 +45,22 @@ class LinkRecordWriter final : public FrameSink {
 
  private:
   struct Sequence {
+    explicit Sequence(std::optional<std::uint16_t> address) : word(address.value_or(0)) {}
     LinkRow counts;  // counted here since the last pass on
     SequenceStates states;
     SequenceCounter counter;  // once settled
-    std::uint16_t word = 0;
+    std::uint16_t word;       // 0 when by link
     bool settled = false;
     bool settled_since_pass_on = false;
   };
-  Sequence& SequenceOf(std::uint16_t word) {
-    const std::int32_t slot = index_[by_link_ ? 0 : word];
-    return slot != 0 ? sequences_[static_cast<std::size_t>(slot - 1)] : NewSequence(word);
-  }
-  [[gnu::noinline]] Sequence& NewSequence(std::uint16_t word);
   void TakeUnsettled(Sequence& sequence, std::uint16_t word, std::uint8_t sqc);
 
   OutputBuffer& output_;
   const RunStats& figures_;
-  bool by_link_;
   // The figures' length problems up to the frame before.
   std::int64_t field_lengths_ = 0;
   std::int64_t element_lengths_ = 0;
-  std::vector<Sequence> sequences_;
-  std::vector<std::int32_t> index_ = std::vector<std::int32_t>(65536);  // 1 + its sequence, or 0
+  SequenceTable<Sequence> sequences_;
 };
 
 // Counts the records written or appended to it into `links`, in the order they come.

@@ -112,7 +112,7 @@ class SequenceStates {
  public:
   // Takes a numbered frame's SQC (01 to FF).
   void Take(std::uint8_t sqc) {
-    const Set& stays = kStays[sqc];
+    const Set& stays = Stays()[sqc];
     Word moved = 0;
     for (std::size_t i = 0; i < kWords; ++i) {
       moved |= possible_[i] & ~stays[i];
@@ -140,18 +140,21 @@ class SequenceStates {
   using Set = std::array<Word, kWords>;
 
   // For each SQC, the states that a frame with it leaves where they are (a repeat, a frame
-  // that goes back, one without a counter). Made when the program starts: as a constant
-  // it takes more steps than compilers allow.
-  static inline const std::array<Set, 256> kStays = [] {
-    std::array<Set, 256> stays{};
-    for (unsigned sqc = 0; sqc < 256; ++sqc) {
-      for (unsigned e = 0; e < 256; ++e) {
-        const auto key = sequence_rule::KeyOf(e, static_cast<std::uint8_t>(sqc));
-        if (!sequence_rule::Judge(key).moves_on) stays[sqc][e / 64] |= Word{1} << (e % 64);
+  // that goes back, one without a counter). Made on first use, so that runs without link
+  // counting do not pay for it; as a constant it takes more steps than compilers allow.
+  static const std::array<Set, 256>& Stays() {
+    static const std::array<Set, 256> stays = [] {
+      std::array<Set, 256> table{};
+      for (unsigned sqc = 0; sqc < 256; ++sqc) {
+        for (unsigned e = 0; e < 256; ++e) {
+          const auto key = sequence_rule::KeyOf(e, static_cast<std::uint8_t>(sqc));
+          if (!sequence_rule::Judge(key).moves_on) table[sqc][e / 64] |= Word{1} << (e % 64);
+        }
       }
-    }
+      return table;
+    }();
     return stays;
-  }();
+  }
 
   Set possible_ = {~Word{0}, ~Word{0}, ~Word{0}, ~Word{0}};
 };

@@ -1,6 +1,7 @@
 #include "run/log_reading.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -37,7 +38,7 @@ class Pass {
     AddFigures(stats_, assembly_.Stats());
     try {
       assembly_.PassOn();              // after a failure: what it gathered since it last passed on
-    } catch (const std::exception&) {  // the failure stands; this one is not reported
+    } catch (const std::bad_alloc&) {  // the failure stands; this one is not reported
     }
   }
 

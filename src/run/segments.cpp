@@ -188,7 +188,7 @@ class SegmentedReader {
   std::vector<ByteBuffer> chunk_memory_;
   std::vector<std::uint8_t*> free_buffers_;  // of chunk_memory_ and the chunk in hand
   std::vector<ChunkSlot> slots_;
-  std::vector<std::unique_ptr<SegmentWork>> works_;  // made by the reading thread
+  std::vector<std::unique_ptr<SegmentWork>> works_;  // made by the reading worker
   std::vector<SegmentWork*> spare_works_;
   bool works_complete_ = false;      // no more are to be made
   std::vector<Segment> segments_;    // segment k at k mod in_flight_
@@ -242,7 +242,7 @@ SegmentedReader::SegmentedReader(LogReader& log, bool text, ChunkInHand& hand, s
       in_flight_(2 * std::int64_t{workers}),
       read_ahead_(std::max(sizes.share, static_cast<std::int64_t>(sizes.chunk))),
       handed_over_bytes_(split) {
-  // Room for the reader to be a share ahead of every worker, and a little more.
+  // Room for every segment under way to hold a share, and a little more.
   const std::int64_t chunks_per_share =
       std::min<std::int64_t>(sizes.share / chunk_ + (sizes.share % chunk_ != 0), 64);
   slots_.resize(static_cast<std::size_t>(in_flight_ * chunks_per_share + 2));
