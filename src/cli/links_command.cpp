@@ -32,6 +32,7 @@ class LinksCommand final : public Command {
     inputs.LogPath = log_path_;
     inputs.LogType = type_;
     inputs.Links = by_link_ ? LinkCounting::PerLink : LinkCounting::PerAddress;
+    inputs.Report = false;
     const RunOutcome outcome = ProcessUECP(inputs, host);
     if (outcome.links) {
       const std::vector<LinkRow> rows = outcome.links->Rows();

@@ -18,19 +18,18 @@ using kernels::FindSpecialByte;
 }  // namespace
 
 FrameAssembler::FrameAssembler(Frame& frame, RunStats& stats, FrameSink* sink,
-                               OutputBuffer* outside_data)
+                               OutputBuffer* outside_data, bool figures)
     : frame_(frame),
       stats_(stats),
       sink_(sink),
       outside_data_(outside_data),
       sink_wants_record_(sink != nullptr && sink->WantsRecord()),
-      hands_frames_on_(sink != nullptr) {}
+      figures_(figures) {}
 
 void FrameAssembler::ListProblems(ProblemSink* problems, PlaceFinder* places) {
   problems_ = problems;
   places_ = places;
   problems_want_frames_ = problems_ && problems_->WantsGoodFrames();
-  hands_frames_on_ = sink_ != nullptr || problems_ != nullptr;
 }
 
 void FrameAssembler::Finish(std::int64_t log_end) {
@@ -44,13 +43,14 @@ void FrameAssembler::Finish(std::int64_t log_end) {
 }
 
 void FrameAssembler::AssembleByte(std::uint8_t b) {
-  Step(b, nullptr);
+  Step<false>(b, nullptr);
 }
 
+template <bool kListing>
 void FrameAssembler::Step(std::uint8_t b, const std::uint8_t* at) {
   // 1. A start byte opens a frame, cutting off one that is open.
   if (b == kStart) {
-    if (problems_) [[unlikely]] {
+    if constexpr (kListing) {
       const Place place = places_->PlaceOf(at);
       if (in_frame_) ReportFrame(ProblemKind::Unclosed, false, place.offset);
       EndOutsideRun();
@@ -63,25 +63,23 @@ void FrameAssembler::Step(std::uint8_t b, const std::uint8_t* at) {
     // 2. Outside a frame.
     ++stats_.OutsideBytes;
     if (outside_data_) outside_data_->Write(&b, 1);
-    if (problems_) [[unlikely]]
-      CountOutside(at, 1);
+    if constexpr (kListing) CountOutside(at, 1);
   }
   // 3. A stop byte closes and judges the open frame.
   if (b == kStop) {
     if (!in_frame_) {
       ++stats_.Faults[Fault::UnopenedFrames];
-      if (problems_) [[unlikely]]
+      if constexpr (kListing)
         Report({.kind = ProblemKind::Unopened, .place = places_->PlaceOf(at)});
       return;  // a pending escape stays pending
     }
     in_frame_ = false;
-    JudgeFrame(at);
+    JudgeFrame<kListing>(at);
   }
   // 4. Destuffing, tested on the byte as it arrived.
   if (b == kEscape) {
     escape_pending_ = true;
-    if (problems_) [[unlikely]]
-      escape_at_ = places_->PlaceOf(at);
+    if constexpr (kListing) escape_at_ = places_->PlaceOf(at);
     return;
   }
   if (escape_pending_) {
@@ -89,7 +87,7 @@ void FrameAssembler::Step(std::uint8_t b, const std::uint8_t* at) {
       b = static_cast<std::uint8_t>(kEscape + b);
     } else {
       ++stats_.Faults[Fault::StuffingErrors];
-      if (problems_) [[unlikely]]
+      if constexpr (kListing)
         Report({.kind = ProblemKind::Stuffing, .place = escape_at_, .byte = b});
     }
     escape_pending_ = false;
@@ -100,16 +98,15 @@ void FrameAssembler::Step(std::uint8_t b, const std::uint8_t* at) {
   }
 }
 
+template <bool kListing>
 void FrameAssembler::JudgeFrame(const std::uint8_t* stop) {
   const std::int32_t length = frame_.FrameLength;
   if (length < Frame::kShortest) {
     ++stats_.Faults[Fault::TooShortFrames];
-    if (problems_) [[unlikely]]
-      ReportFrame(ProblemKind::TooShort, true, places_->PlaceOf(stop).offset);
+    if constexpr (kListing) ReportFrame(ProblemKind::TooShort, true, places_->PlaceOf(stop).offset);
   } else if (length > Frame::kLongest) {
     ++stats_.Faults[Fault::TooLongFrames];
-    if (problems_) [[unlikely]]
-      ReportFrame(ProblemKind::TooLong, true, places_->PlaceOf(stop).offset);
+    if constexpr (kListing) ReportFrame(ProblemKind::TooLong, true, places_->PlaceOf(stop).offset);
   } else {
     const std::uint16_t received =
         static_cast<std::uint16_t>(frame_.At(length - 2) << 8 | frame_.At(length - 1));
@@ -117,27 +114,37 @@ void FrameAssembler::JudgeFrame(const std::uint8_t* stop) {
     if (received != computed) {
       ++stats_.Faults[Fault::CrcFailures];
       if (sink_) sink_->TakeFailedFrame(frame_);
-      if (problems_) [[unlikely]]
-        ReportCrcFailure(received, computed, places_->PlaceOf(stop).offset);
-    } else if (!hands_frames_on_) {
-      AnalyzeFrame(frame_, stats_);  // an analysis: nothing reads the frame after it
+      if constexpr (kListing) ReportCrcFailure(received, computed, places_->PlaceOf(stop).offset);
     } else {
-      TakeGoodFrame(stop);
+      TakeGoodFrame<kListing>(stop);
     }
   }
 }
 
+template <bool kListing>
 void FrameAssembler::TakeGoodFrame(const std::uint8_t* stop) {
-  const bool record = sink_wants_record_ || problems_ != nullptr;
-  AnalyzeFrame(frame_, stats_, record ? &record_ : nullptr);
-  if (problems_) {
+  if constexpr (kListing) {
+    AnalyzeFrame(frame_, stats_, record_);
     if (record_.HasContentProblem()) [[unlikely]]
       ReportContent(places_->PlaceOf(stop).offset);
     if (problems_want_frames_) problems_->TakeGoodFrame(frame_, record_, frame_start_);
+    if (sink_) sink_->TakeFrame(frame_, sink_wants_record_ ? &record_ : nullptr);
+  } else if (sink_ == nullptr) {
+    AnalyzeFrame(frame_, stats_);  // an analysis: nothing reads the frame after it
+  } else if (sink_wants_record_) {
+    AnalyzeFrame(frame_, stats_, record_);
+    sink_->TakeFrame(frame_, &record_);
+  } else {
+    if (figures_) {
+      AnalyzeFrame(frame_, stats_);
+    } else {
+      ++stats_.GoodFrames;
+    }
+    sink_->TakeFrame(frame_, nullptr);
   }
-  if (sink_) sink_->TakeFrame(frame_, sink_wants_record_ ? &record_ : nullptr);
 }
 
+template <bool kListing>
 void FrameAssembler::TakeOrdinaryRun(const std::uint8_t* bytes, std::size_t count) {
   if (in_frame_) {
     const std::size_t room = static_cast<std::size_t>(Frame::kCapacity - frame_.FrameLength);
@@ -147,14 +154,14 @@ void FrameAssembler::TakeOrdinaryRun(const std::uint8_t* bytes, std::size_t coun
   } else {
     stats_.OutsideBytes += static_cast<std::int64_t>(count);
     if (outside_data_) outside_data_->Write(bytes, count);
-    if (problems_) [[unlikely]]
-      CountOutside(bytes, count);
+    if constexpr (kListing) CountOutside(bytes, count);
   }
 }
 
+template <bool kListing>
 const std::uint8_t* FrameAssembler::TakeRegularFrame(const std::uint8_t* start,
                                                      const std::uint8_t* end) {
-  if (problems_) [[unlikely]] {
+  if constexpr (kListing) {
     EndOutsideRun();
     frame_start_ = places_->PlaceOf(start);
   }
@@ -186,7 +193,7 @@ const std::uint8_t* FrameAssembler::TakeRegularFrame(const std::uint8_t* start,
     }
     if (*special == kStop) {
       frame_.FrameLength = held;
-      JudgeFrame(special);
+      JudgeFrame<kListing>(special);
       return special + 1;
     }
     // Only an escape followed by 00, 01 or 02 is regular.
@@ -197,6 +204,15 @@ const std::uint8_t* FrameAssembler::TakeRegularFrame(const std::uint8_t* start,
 }
 
 void FrameAssembler::AssembleBlock(const std::uint8_t* bytes, std::size_t count) {
+  if (problems_ != nullptr) {
+    Assemble<true>(bytes, count);
+  } else {
+    Assemble<false>(bytes, count);
+  }
+}
+
+template <bool kListing>
+void FrameAssembler::Assemble(const std::uint8_t* bytes, std::size_t count) {
   const std::uint8_t* p = bytes;
   const std::uint8_t* const end = bytes + count;
   while (p < end) {
@@ -205,7 +221,7 @@ void FrameAssembler::AssembleBlock(const std::uint8_t* bytes, std::size_t count)
       // byte (only ordinary bytes and escape pairs up to its stop byte) is held and
       // judged in one go.
       if (*p == kStart && !in_frame_) {
-        const std::uint8_t* after = TakeRegularFrame(p, end);
+        const std::uint8_t* after = TakeRegularFrame<kListing>(p, end);
         if (after != nullptr) {
           p = after;
           continue;
@@ -214,12 +230,12 @@ void FrameAssembler::AssembleBlock(const std::uint8_t* bytes, std::size_t count)
       // Without a pending escape, bytes below FD are only stored or counted as outside.
       const std::uint8_t* special = FindSpecialByte(p, end);
       if (special != p) {
-        TakeOrdinaryRun(p, static_cast<std::size_t>(special - p));
+        TakeOrdinaryRun<kListing>(p, static_cast<std::size_t>(special - p));
         p = special;
         if (p == end) break;
       }
     }
-    Step(*p, p);
+    Step<kListing>(*p, p);
     ++p;
   }
 }

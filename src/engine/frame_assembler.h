@@ -18,8 +18,10 @@ class FrameAssembler {
  public:
   // `sink` receives every good frame after its analysis, and every frame that failed its
   // CRC; `outside_data` receives the bytes outside frames as they arrive. Either may be
-  // null.
-  FrameAssembler(Frame& frame, RunStats& stats, FrameSink* sink, OutputBuffer* outside_data);
+  // null. Without `figures` good frames handed to a sink are only counted, not analysed:
+  // for runs whose sink is all they want.
+  FrameAssembler(Frame& frame, RunStats& stats, FrameSink* sink, OutputBuffer* outside_data,
+                 bool figures = true);
 
   // Handles one log byte.
   void AssembleByte(std::uint8_t b);
@@ -49,15 +51,24 @@ class FrameAssembler {
   }
 
  private:
+  // The hot path comes in two forms: kListing true reports every problem to the listing,
+  // kListing false has no trace of it, so runs without a listing pay nothing for it.
+  template <bool kListing>
+  void Assemble(const std::uint8_t* bytes, std::size_t count);
+  template <bool kListing>
   void TakeOrdinaryRun(const std::uint8_t* bytes, std::size_t count);
   // Holds and judges the frame whose start byte is at `start` when it ends before `end`
   // with nothing but ordinary bytes and escape pairs; returns the byte after its stop
   // byte, or nullptr (nothing counted) when the byte-by-byte path must take it.
+  template <bool kListing>
   const std::uint8_t* TakeRegularFrame(const std::uint8_t* start, const std::uint8_t* end);
   // One byte at `at` (null outside AssembleBlock, where no problems are listed).
+  template <bool kListing>
   void Step(std::uint8_t b, const std::uint8_t* at);
+  template <bool kListing>
   void JudgeFrame(const std::uint8_t* stop);
   // Analyses a good frame and hands it to the sink and the problem listing.
+  template <bool kListing>
   void TakeGoodFrame(const std::uint8_t* stop);
   // The problem listing: bytes outside frames gathered into stretches, and records.
   [[gnu::cold]] void CountOutside(const std::uint8_t* first, std::size_t count);
@@ -74,7 +85,7 @@ class FrameAssembler {
   FrameSink* sink_;
   OutputBuffer* outside_data_;
   bool sink_wants_record_;
-  bool hands_frames_on_;  // to the sink or the problem listing: good frames go on
+  bool figures_;
   bool in_frame_ = false;
   bool escape_pending_ = false;
   FrameRecord record_;

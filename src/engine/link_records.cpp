@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "engine/frame_analysis.h"
+
 namespace corvanel {
 
 namespace {
@@ -30,28 +32,16 @@ bool HasCounts(const LinkRow& row) {
 
 }  // namespace
 
-LinkRecordWriter::LinkRecordWriter(OutputBuffer& output, const RunStats& figures,
-                                   LinkCounting counting)
-    : output_(output),
-      figures_(figures),
-      field_lengths_(figures.Faults[Fault::BadFieldLengths]),
-      element_lengths_(figures.Faults[Fault::BadElementLengths]),
-      sequences_(counting == LinkCounting::PerLink) {}
+LinkRecordWriter::LinkRecordWriter(OutputBuffer& output, LinkCounting counting)
+    : output_(output), sequences_(counting == LinkCounting::PerLink) {}
 
 void LinkRecordWriter::TakeFrame(const Frame& frame, const FrameRecord* /*record*/) {
   const auto word = static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2));
   const std::uint8_t sqc = frame.At(3);
   Sequence& sequence = sequences_.Of(word);
-  // A frame has one length byte, and an element that runs past the message field ends the
-  // walk: one problem of each kind at most.
-  const std::int64_t field_lengths = figures_.Faults[Fault::BadFieldLengths];
-  const std::int64_t element_lengths = figures_.Faults[Fault::BadElementLengths];
-  if (field_lengths != field_lengths_ || element_lengths != element_lengths_) [[unlikely]] {
-    sequence.counts.field_length += field_lengths - field_lengths_;
-    sequence.counts.element_length += element_lengths - element_lengths_;
-    field_lengths_ = field_lengths;
-    element_lengths_ = element_lengths;
-  }
+  const LengthProblems lengths = CheckLengths(frame);
+  sequence.counts.field_length += lengths.field_length;
+  sequence.counts.element_length += lengths.element_length;
   // A frame without a counter is one whatever the counter stands at.
   if (sequence.settled || sqc == 0) {
     sequence.counts.Count(sequence.counter.Take(sqc));
@@ -97,8 +87,6 @@ void LinkRecordWriter::PassOn() {
 
 void LinkRecordWriter::Reset() {
   sequences_.Clear();
-  field_lengths_ = 0;
-  element_lengths_ = 0;
 }
 
 LinkRecordCounter::LinkRecordCounter(LinkHealth& links) : OutputBuffer(kRoom), links_(links) {}

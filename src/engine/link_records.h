@@ -18,7 +18,6 @@
 
 #include "engine/frame_record.h"
 #include "engine/link_health.h"
-#include "engine/run_stats.h"
 #include "engine/sequence_counter.h"
 #include "engine/sequence_table.h"
 #include "io/output_buffer.h"
@@ -27,11 +26,10 @@
 namespace corvanel {
 
 // Counts the link health of the frames it is handed, and writes what needs the counters
-// as they stood before them to `output`. A good frame's length problems are those that
-// its analysis added to `figures`.
+// as they stood before them to `output`.
 class LinkRecordWriter final : public FrameSink {
  public:
-  LinkRecordWriter(OutputBuffer& output, const RunStats& figures, LinkCounting counting);
+  LinkRecordWriter(OutputBuffer& output, LinkCounting counting);
 
   bool WantsRecord() const override { return false; }
   void TakeFrame(const Frame& frame, const FrameRecord* record) override;
@@ -56,10 +54,6 @@ class LinkRecordWriter final : public FrameSink {
   void TakeUnsettled(Sequence& sequence, std::uint16_t word, std::uint8_t sqc);
 
   OutputBuffer& output_;
-  const RunStats& figures_;
-  // The figures' length problems up to the frame before.
-  std::int64_t field_lengths_ = 0;
-  std::int64_t element_lengths_ = 0;
   SequenceTable<Sequence> sequences_;
 };
 

@@ -21,6 +21,17 @@ constexpr bool IsNonText(std::uint8_t b) {
   return (b < 0x20 && b != 0x0A && b != 0x0D) || b >= 0xFE;
 }
 
+// The shuffled decoding of a run of pairs, as a function of this file only: a call of a
+// function that may be defined elsewhere (an inline one) must assume that it uses every
+// scratch register, and would keep the decoder's state in memory across it.
+template <int kPairs>
+#if defined(CORVANEL_X86_EXTENSIONS)
+[[gnu::target("ssse3")]]
+#endif
+bool DecodePairRun(const std::uint8_t* text, std::uint8_t* out) {
+  return kernels::DecodePairRunShuffled<kPairs>(text, out);
+}
+
 // Takes a run of kPairs pairs "XY " at text[i] in one go if there is one and the
 // processor can; the last blank is looked at first, as lines often end before it.
 template <int kPairs>
@@ -29,7 +40,7 @@ bool TakePairRun(const std::uint8_t* text, std::size_t& i, std::size_t count, st
   constexpr std::size_t kChars = 3 * kPairs;
   constexpr std::size_t kRead = (kChars + 15) / 16 * 16;
   if (count - i < kRead || text[i + kChars - 1] != ' ') return false;
-  if (!kHasByteShuffle || !kernels::DecodePairRunShuffled<kPairs>(text + i, out + produced)) {
+  if (!kHasByteShuffle || !DecodePairRun<kPairs>(text + i, out + produced)) {
     return false;
   }
   i += kChars;

@@ -1,7 +1,7 @@
 // Bulk steps of the hexadecimal text decoder: runs of pairs "XY " decoded sixteen or
 // eight at a time by byte shuffles, and stretches passed over while a start byte is
 // sought. Each has a scalar twin that gives the same result. The vector forms are defined
-// here, so that the decoder's calls of them see which registers they use.
+// here, so that the decoder can inline them.
 #pragma once
 
 #include <array>

@@ -8,7 +8,7 @@ Assembly::Assembly(const AssemblyPlan& plan, OutputBuffer* output) : plan_(plan)
   if (WritesFrames(plan.Mode)) {
     exporter_.emplace(plan.Mode, plan.Export, *output, stats_->ExportedFrames);
   } else if (plan.Links != LinkCounting::None) {
-    link_records_.emplace(*output, *stats_, plan.Links);
+    link_records_.emplace(*output, plan.Links);
   }
   MakeAssembler();
 }
@@ -28,7 +28,8 @@ void Assembly::MakeAssembler() {
   } else if (link_records_) {
     sink = &*link_records_;
   }
-  assembler_.emplace(*frame_, *stats_, sink, plan_.Mode == kOutsideData ? output_ : nullptr);
+  assembler_.emplace(*frame_, *stats_, sink, plan_.Mode == kOutsideData ? output_ : nullptr,
+                     plan_.Figures);
 }
 
 }  // namespace corvanel

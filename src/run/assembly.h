@@ -27,6 +27,9 @@ struct AssemblyPlan {
   // An analysis that counts the health of the links and writes its link records
   // (engine/link_records.h) to the output.
   LinkCounting Links = LinkCounting::None;
+  // Whether good frames are analysed into the figures of the report. A run that only
+  // counts the links need not: its link records check the frames' lengths themselves.
+  bool Figures = true;
 };
 
 class Assembly {

@@ -74,8 +74,10 @@ RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files
     if (counting_links) link_records.emplace(*outcome.links);
     if (!log->reader) throw FileError(log->failure);
     stats.LogFileSize = log->size;
-    const AssemblyPlan plan{inputs.Mode, inputs.Export, nullptr,
-                            counting_links ? inputs.Links : LinkCounting::None};
+    const AssemblyPlan plan{.Mode = inputs.Mode,
+                            .Export = inputs.Export,
+                            .Links = counting_links ? inputs.Links : LinkCounting::None,
+                            .Figures = inputs.Report || !counting_links};
     OutputBuffer* output = export_file.get();
     if (link_records) output = &*link_records;
     ReadLog(*log->reader, inputs.LogType, plan, output, stats, host, SegmentWorkerCount(),
@@ -99,7 +101,7 @@ RunOutcome ProcessUECP(const RunInputs& inputs, RunHost& host, FileSystem& files
     ShowRunFailure(host, failed_file, *failure);
     outcome.failed = true;
   }
-  if (!exporting) {
+  if (!exporting && inputs.Report) {
     host.TakeFigures(stats, failure);
     AppendReport(stats, inputs.LogPath, regional, host);
   }

@@ -25,6 +25,9 @@ struct RunInputs {
   std::string ExportPath;                   // modes above 0
   ExportSettings Export;                    // modes 1 and 2
   LinkCounting Links = LinkCounting::None;  // mode 0
+  // Mode 0: whether the report is wanted. Without it a run that counts the links spares
+  // gathering the report's figures (the good frames are still counted).
+  bool Report = true;
 };
 
 // What a run leaves besides what it showed, for notes on its result (see notes.h) and
