@@ -227,6 +227,15 @@ def main():
                                for entry in obj["addresses"]]
                     assert in_json == links_show(rows, obj["addresses"]), (
                         "sequence: JSON %r, links %r" % (in_json, rows))
+                    # links gathers no report figures: its own counts of the good frames
+                    # and their length problems are the report's.
+                    by_word = {row["word"]: row["frames"] for row in rows if row["frames"]}
+                    assert by_word == {entry["word"]: entry["frames"]
+                                       for entry in obj["addresses"]}, ("frames", by_word)
+                    lengths = [sum(row[key] for row in rows)
+                               for key in ("field_length", "element_length")]
+                    assert lengths == [obj["invalid_field_length"],
+                                       obj["invalid_element_length"]], ("lengths", lengths)
                 except (AssertionError, jsonschema.ValidationError, ValueError) as error:
                     print("FAIL: %s: %s" % (where, error), file=sys.stderr)
                     failures += 1
