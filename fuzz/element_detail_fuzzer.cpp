@@ -62,7 +62,7 @@ void ExportWithDetails(const Frame& frame, bool keep_stuffing) {
   static corvanel::FrameExporter removing(corvanel::kFramesRemoveStuffing,
                                           corvanel::ExportSettings{}, file, written);
   file.Clear();
-  corvanel::AnalyzeFrame(frame, *stats, record.get());
+  corvanel::AnalyzeFrame(frame, *stats, *record);
   (keep_stuffing ? keeping : removing).TakeFrame(frame, record.get());
   Require(file.Contents().rfind("[FE ", 0) == 0);
 }
