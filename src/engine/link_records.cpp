@@ -23,6 +23,10 @@ constexpr std::size_t kSummarySize = 4 + 8 * LinkRow::kCounts.size();
 
 constexpr std::size_t kRoom = std::size_t{64} << 10;
 
+std::uint16_t WordOf(const std::uint8_t* record) {
+  return static_cast<std::uint16_t>(record[1] << 8 | record[2]);
+}
+
 bool HasCounts(const LinkRow& row) {
   for (std::int64_t LinkRow::*count : LinkRow::kCounts) {
     if (row.*count != 0) return true;
@@ -36,7 +40,7 @@ LinkRecordWriter::LinkRecordWriter(OutputBuffer& output, LinkCounting counting)
     : output_(output), sequences_(counting == LinkCounting::PerLink) {}
 
 void LinkRecordWriter::TakeFrame(const Frame& frame, const FrameRecord* /*record*/) {
-  const auto word = static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2));
+  const std::uint16_t word = frame.AddressWord();
   const std::uint8_t sqc = frame.At(3);
   Sequence& sequence = sequences_.Of(word);
   const LengthProblems lengths = CheckLengths(frame);
@@ -63,7 +67,7 @@ void LinkRecordWriter::TakeUnsettled(Sequence& sequence, std::uint16_t word, std
 }
 
 void LinkRecordWriter::TakeFailedFrame(const Frame& frame) {
-  ++sequences_.Of(static_cast<std::uint16_t>(frame.At(1) << 8 | frame.At(2))).counts.crc_failures;
+  ++sequences_.Of(frame.AddressWord()).counts.crc_failures;
 }
 
 void LinkRecordWriter::PassOn() {
@@ -94,7 +98,7 @@ LinkRecordCounter::LinkRecordCounter(LinkHealth& links) : OutputBuffer(kRoom), l
 void LinkRecordCounter::Count(const std::uint8_t* records, std::size_t size) {
   for (const std::uint8_t* record = records; record < records + size;) {
     if (record[0] == kFrame) [[likely]] {
-      links_.CountGoodFrame(static_cast<std::uint16_t>(record[1] << 8 | record[2]), record[3]);
+      links_.CountGoodFrame(WordOf(record), record[3]);
       record += kFrameSize;
     } else {
       record += CountSummary(record);
@@ -109,7 +113,7 @@ std::size_t LinkRecordCounter::CountSummary(const std::uint8_t* record) {
     std::memcpy(&(counts.*field), count, 8);
     count += 8;
   }
-  links_.Add(static_cast<std::uint16_t>(record[1] << 8 | record[2]), counts,
+  links_.Add(WordOf(record), counts,
              record[0] == kSettledSummary ? std::optional<std::uint8_t>(record[3]) : std::nullopt);
   return kSummarySize;
 }
