@@ -104,10 +104,20 @@ struct Segment {
   SegmentWork* work = nullptr;
 };
 
+// What a worker keeps to itself: room for decoded text, and the chunk buffers that it read
+// into and that came free since. It reads into those first, as they are likely still in
+// its processor's cache; a buffer that moved from one processor to the other would have
+// to be fetched back at every read.
+struct WorkerMemory {
+  ByteBuffer decoded;  // in a text log
+  std::vector<std::uint8_t*> spare_chunks;
+};
+
 // A chunk of the log in memory, its place reused for a later chunk once nobody works in
 // it. Its buffer is one of those that serve chunk after chunk.
 struct ChunkSlot {
   std::uint8_t* bytes = nullptr;
+  WorkerMemory* reader = nullptr;  // whose spare buffer it becomes once free
   int users = 0;  // the reader while it scans the chunk, and every segment with bytes in it
 };
 
@@ -150,7 +160,8 @@ class SegmentedReader {
   void MoveGauge(std::unique_lock<std::mutex>& lock);
 
   // The reading, by the worker of the open segment, with the lock held.
-  bool ReadOn(std::unique_lock<std::mutex>& lock);
+  bool ReadOn(std::unique_lock<std::mutex>& lock, WorkerMemory& self);
+  std::uint8_t* SpareBuffer(WorkerMemory& self);
   void TakeChunk(std::int64_t offset, const Chunk& chunk);
   void FinishScan();
   void Release(ChunkSlot& slot);
@@ -158,9 +169,9 @@ class SegmentedReader {
   void MakeWork();
 
   // The workers' side.
-  void Work(ByteBuffer& decoded);
+  void Work(WorkerMemory& self);
   Segment* NextSegment();
-  void Handle(Segment& segment, ByteBuffer& decoded);
+  void Handle(Segment& segment, WorkerMemory& self);
   void HandOver(Segment& segment);
   void Stop();
 
@@ -186,13 +197,12 @@ class SegmentedReader {
   const std::int64_t read_ahead_;  // how far the open segment's worker reads ahead
 
   std::vector<ByteBuffer> chunk_memory_;
-  std::vector<std::uint8_t*> free_buffers_;  // of chunk_memory_ and the chunk in hand
   std::vector<ChunkSlot> slots_;
   std::vector<std::unique_ptr<SegmentWork>> works_;  // made by the reading worker
   std::vector<SegmentWork*> spare_works_;
-  bool works_complete_ = false;      // no more are to be made
-  std::vector<Segment> segments_;    // segment k at k mod in_flight_
-  std::vector<ByteBuffer> decoded_;  // per worker, in a text log
+  bool works_complete_ = false;    // no more are to be made
+  std::vector<Segment> segments_;  // segment k at k mod in_flight_
+  std::vector<WorkerMemory> workers_;
   std::vector<std::thread> threads_;
 
   std::mutex mutex_;
@@ -247,11 +257,13 @@ SegmentedReader::SegmentedReader(LogReader& log, bool text, ChunkInHand& hand, s
       std::min<std::int64_t>(sizes.share / chunk_ + (sizes.share % chunk_ != 0), 64);
   slots_.resize(static_cast<std::size_t>(in_flight_ * chunks_per_share + 2));
   chunk_memory_.reserve(slots_.size() - 1);
-  free_buffers_.reserve(slots_.size());
+  workers_.resize(workers);
+  for (WorkerMemory& worker : workers_) worker.spare_chunks.reserve(slots_.size());
   for (std::size_t i = 1; i < slots_.size(); ++i) {
-    free_buffers_.push_back(chunk_memory_.emplace_back(sizes.chunk).data());
+    workers_[i % workers].spare_chunks.push_back(chunk_memory_.emplace_back(sizes.chunk).data());
   }
   Slot(hand.offset).bytes = hand.bytes.data();  // holds the chunk in hand
+  Slot(hand.offset).reader = &workers_[0];
   // Two works to begin with, so that the worker of the open segment can always begin the
   // next one while its own is being handled; more as segments come, while there is
   // memory for them.
@@ -262,16 +274,15 @@ SegmentedReader::SegmentedReader(LogReader& log, bool text, ChunkInHand& hand, s
     spare_works_.push_back(works_.back().get());
   }
   segments_.resize(static_cast<std::size_t>(in_flight_));
-  decoded_.resize(workers);
   if (text) {
-    for (auto& decoded : decoded_) decoded.resize(sizes.chunk);
+    for (WorkerMemory& worker : workers_) worker.decoded.resize(sizes.chunk);
   }
 }
 
 bool SegmentedReader::StartWorkers() {
-  for (auto& decoded : decoded_) {
+  for (WorkerMemory& worker : workers_) {
     try {
-      threads_.emplace_back([this, &decoded] { Work(decoded); });
+      threads_.emplace_back([this, &worker] { Work(worker); });
     } catch (const std::exception&) {  // no thread to be had: go on with those started
       break;
     }
@@ -310,7 +321,7 @@ void SegmentedReader::Run() {
 // Reads the next chunk, or scans the chunk read up to the next resume point sought, which
 // ends the open segment and begins the next one. False when the next chunk's slot is
 // still in use, to be tried again once it is free.
-bool SegmentedReader::ReadOn(std::unique_lock<std::mutex>& lock) {
+bool SegmentedReader::ReadOn(std::unique_lock<std::mutex>& lock, WorkerMemory& self) {
   if (decided_to_ == read_to_) {
     ChunkSlot& slot = Slot(read_to_);
     if (slot.users != 0) {
@@ -318,9 +329,8 @@ bool SegmentedReader::ReadOn(std::unique_lock<std::mutex>& lock) {
       return false;
     }
     awaited_slot_ = nullptr;
-    // The buffer freed last, which is likely still in this processor's cache.
-    slot.bytes = free_buffers_.back();
-    free_buffers_.pop_back();
+    slot.bytes = SpareBuffer(self);
+    slot.reader = &self;
     const std::int64_t offset = read_to_;
     lock.unlock();
     const Chunk chunk = ReadChunk(log_, offset, sizes_.chunk, slot.bytes);
@@ -342,6 +352,19 @@ bool SegmentedReader::ReadOn(std::unique_lock<std::mutex>& lock) {
   }
   if (decided_to_ == end) FinishScan();
   return true;
+}
+
+// The spare buffer of this worker that came free last; another worker's when it has none.
+// There is one, as the slot to read into is free.
+std::uint8_t* SegmentedReader::SpareBuffer(WorkerMemory& self) {
+  WorkerMemory* owner = &self;
+  for (WorkerMemory& other : workers_) {
+    if (!owner->spare_chunks.empty()) break;
+    owner = &other;
+  }
+  std::uint8_t* const bytes = owner->spare_chunks.back();
+  owner->spare_chunks.pop_back();
+  return bytes;
 }
 
 // The chunk at `offset`, just read, is the one to scan; the open segment has its bytes.
@@ -368,7 +391,7 @@ void SegmentedReader::FinishScan() {
 // One user less: the reading may wait for the chunk, and its buffer serves again.
 void SegmentedReader::Release(ChunkSlot& slot) {
   if (--slot.users != 0) return;
-  free_buffers_.push_back(slot.bytes);
+  slot.reader->spare_chunks.push_back(slot.bytes);
   if (&slot == awaited_slot_) work_changed_.notify_all();
 }
 
@@ -426,9 +449,9 @@ void SegmentedReader::MoveGauge(std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
-void SegmentedReader::Work(ByteBuffer& decoded) {
+void SegmentedReader::Work(WorkerMemory& self) {
   try {
-    while (Segment* segment = NextSegment()) Handle(*segment, decoded);
+    while (Segment* segment = NextSegment()) Handle(*segment, self);
   } catch (const Stopped&) {
   } catch (...) {
     {
@@ -449,11 +472,11 @@ Segment* SegmentedReader::NextSegment() {
   return &Ring(assigned_++);
 }
 
-void SegmentedReader::Handle(Segment& segment, ByteBuffer& decoded) {
+void SegmentedReader::Handle(Segment& segment, WorkerMemory& self) {
   SegmentWork& work = *segment.work;
   if (work.output) work.output->Reset(segment.index);
   work.assembly.Reset();
-  ByteFeeder feeder(decoded, work.assembly.Assembler());
+  ByteFeeder feeder(self.decoded, work.assembly.Assembler());
   feeder.ResumeAfterStartByte();  // every segment begins at a resume point
   std::int64_t at = segment.begin;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -462,7 +485,7 @@ void SegmentedReader::Handle(Segment& segment, ByteBuffer& decoded) {
     if (at == segment.end) break;
     // The open segment is the newest one, and its worker reads on, up to a share ahead of
     // the bytes it handled.
-    if (segment.end == kOpenEnd && decided_to_ - at < read_ahead_ && ReadOn(lock)) continue;
+    if (segment.end == kOpenEnd && decided_to_ - at < read_ahead_ && ReadOn(lock, self)) continue;
     const std::int64_t available = segment.end != kOpenEnd ? segment.end : decided_to_;
     if (at == available) {  // the chunk to read into is still in use
       work_changed_.wait(lock);
