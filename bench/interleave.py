@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Times commands round-robin, so that a machine whose speed drifts during the benchmark
-slows all of them alike and their ratios hold. Writes RESULTS/NAME.json per command, with
-the wall times of its runs in seconds.
+slows all of them alike and their ratios hold. Each round runs every command once, in an
+order shuffled anew (with a fixed seed), so that no command always runs right after the
+same other one. Writes RESULTS/NAME.json per command, with the wall times of its runs in
+seconds, the k-th time of every command from the same round.
 
   interleave.py RESULTS RUNS NAME COMMAND [NAME COMMAND ...]
 """
 import json
+import random
 import shlex
 import subprocess
 import sys
@@ -26,9 +29,12 @@ def main():
     for command in commands.values():  # warm-up
         run(command)
     times = {name: [] for name in commands}
+    order = list(commands)
+    shuffle = random.Random(1).shuffle
     for _ in range(runs):
-        for name, command in commands.items():
-            times[name].append(run(command))
+        shuffle(order)
+        for name in order:
+            times[name].append(run(commands[name]))
     for name, command in commands.items():
         record = {"results": [{"command": shlex.join(command), "times": times[name]}]}
         (results / f"{name}.json").write_text(json.dumps(record))
