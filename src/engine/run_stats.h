@@ -53,6 +53,13 @@ class AddressTally {
     return true;
   }
 
+  // Every count zero, keeping the blocks made.
+  void Clear() {
+    for (auto& block : blocks_) {
+      if (block) std::fill_n(block.get(), kBlock, 0);
+    }
+  }
+
   void AddTo(AddressTally& total) const {
     for (std::size_t b = 0; b < kBlocks; ++b) {
       if (!blocks_[b]) continue;
