@@ -17,6 +17,8 @@ namespace corvanel {
 // made (zeroed) when a word in them is first counted. Adding it to a total, assigning it,
 // comparing it and listing its counts visit only those blocks. A fresh tally costs next
 // to nothing, and a segment of a log, read among hundreds, holds a handful of addresses.
+// Assigning keeps the blocks made, zeroed where the other tally has none: a tally reset
+// for segment after segment then makes no block again.
 class AddressTally {
  public:
   static constexpr std::size_t kWords = 65536;
@@ -29,7 +31,7 @@ class AddressTally {
     if (this == &other) return *this;
     for (std::size_t b = 0; b < kBlocks; ++b) {
       if (!other.blocks_[b]) {
-        blocks_[b].reset();
+        if (blocks_[b]) std::fill_n(blocks_[b].get(), kBlock, 0);
       } else {
         std::copy_n(other.blocks_[b].get(), kBlock, Block(b));
       }
@@ -51,13 +53,6 @@ class AddressTally {
       }
     }
     return true;
-  }
-
-  // Every count zero, keeping the blocks made.
-  void Clear() {
-    for (auto& block : blocks_) {
-      if (block) std::fill_n(block.get(), kBlock, 0);
-    }
   }
 
   void AddTo(AddressTally& total) const {

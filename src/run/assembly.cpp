@@ -14,13 +14,8 @@ Assembly::Assembly(const AssemblyPlan& plan, OutputBuffer* output) : plan_(plan)
 }
 
 void Assembly::Reset() {
-  // The address blocks made stay, zeroed, for the segments to come: freeing them and
-  // making them anew at every segment, from another thread's memory, costs far more.
-  AddressTally addresses = std::move(stats_->AddressCounts);
-  addresses.Clear();
   static const RunStats kNoFigures;
-  *stats_ = kNoFigures;
-  stats_->AddressCounts = std::move(addresses);
+  *stats_ = kNoFigures;  // keeps the address blocks made, zeroed
   *frame_ = Frame{};
   if (link_records_) link_records_->Reset();
   MakeAssembler();

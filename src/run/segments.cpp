@@ -357,13 +357,14 @@ bool SegmentedReader::ReadOn(std::unique_lock<std::mutex>& lock, WorkerMemory& s
 // The spare buffer of this worker that came free last; another worker's when it has none.
 // There is one, as the slot to read into is free.
 std::uint8_t* SegmentedReader::SpareBuffer(WorkerMemory& self) {
-  WorkerMemory* owner = &self;
-  for (WorkerMemory& other : workers_) {
-    if (!owner->spare_chunks.empty()) break;
-    owner = &other;
+  std::vector<std::uint8_t*>* spares = &self.spare_chunks;
+  if (spares->empty()) {
+    spares = &std::find_if(workers_.begin(), workers_.end(), [](const WorkerMemory& other) {
+                return !other.spare_chunks.empty();
+              })->spare_chunks;
   }
-  std::uint8_t* const bytes = owner->spare_chunks.back();
-  owner->spare_chunks.pop_back();
+  std::uint8_t* const bytes = spares->back();
+  spares->pop_back();
   return bytes;
 }
 
